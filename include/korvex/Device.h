@@ -1,0 +1,280 @@
+#pragma once
+
+#include <korvex/Errorcode.h>
+#include <korvex/FileSystem.h>
+#include <korvex/HostServices.h>
+#include <korvex/Types.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+class IKorvexBackup;
+
+/// One paired phone. It lives as long as any handle to it, the monitor's or the host's.
+///
+/// The order of the operations is the binary contract; the headings give their slot numbers. Unless an operation says
+/// otherwise:
+/// - It may be called from any thread, beside others, blocks until the phone has answered, and never throws.
+/// - It returns 0 or XErrorcode_Transport + n; XErrorcode_Failure if there is no network service or a list sink throws.
+/// - Texts stay the caller's, and only those that it is said to fill are changed. Any sink may be empty.
+/// - A list goes once to `sink`, with `userText`, exactly as the phone sent it ("[]" for an empty reply). That may be a
+///   status word such as "401" in place of JSON. After a failure the sink is not called.
+/// - An update sends the array `items` unchanged, each item's "Operator" telling the phone what to do with it, and puts
+///   the phone's answer into `reply`.
+/// - `ids` is [{"ID"}] and `files` is [{"ID","Path","Param"}], all texts. The empty text is an empty list; any other
+///   that does not parse gives XErrorcode_BadJson, and nothing is sent.
+/// - An import sends each local "Path" of `files` to the phone as "ID", and fills `imported` with the items that the
+///   phone made. It stops at a file that the phone refuses (XErrorcode_Unauthorized, XErrorcode_Failure), goes on past
+///   one that does not get through, and returns 0 only if all arrived. It reports (files, file number, that file's
+///   "Param", bytes in all, bytes sent).
+/// - A media deletion removes each item "ID" at the phone path "Path", and stops at the first that fails.
+/// - `cancel` may be null. Set `*cancel` to 1 from any thread to stop.
+class IKorvexDevice {
+public:
+    using ListSink = boost::shared_ptr<IGetInfoListCallback>;
+    using ProgressSink = boost::shared_ptr<IProgressCallback>;
+
+    // ---- 0 to 7: identity and connection
+
+    /// Replaces the HTTP service that the monitor handed on.
+    virtual void SetNetAccessEvent(boost::shared_ptr<INetAccessEvent> service) = 0;
+    /// 32 hexadecimal digits, new with every pairing. The phone's lasting id is "SerialNum" of GetDeviceInfo.
+    virtual void GetIdentify(std::string& id) = 0;
+    virtual void GetConnectMode(Korvex_ConnectMode& mode) = 0;
+    virtual void GetPlatform(Korvex_DevicePlatform& platform) = 0;
+
+    /// Makes the companion application reachable; call it before any request.
+    ///
+    /// Wi-Fi: sends the two start commands, or returns XErrorcode_ServiceUnreachable or XErrorcode_HttpUnreachable.
+    /// USB: finds the phone (XErrorcode_NoPhone, XErrorcode_DeviceOffline), installs Resources/pendrel.apk if the
+    /// companion is missing or older than Korvex.ini asks (XErrorcode_InstallRefused, XErrorcode_NoPhone), starts it
+    /// (XErrorcode_StartFailed) and forwards its ports. That takes seconds, and reports (4, step, `text`, 0, 0) for the
+    /// steps 1, 3 and 4.
+    virtual XErrorcode ConnectToDevice(ProgressSink progress, std::string& text) = 0;
+
+    /// Fills the phone's serial number.
+    virtual XErrorcode GetDeviceInfo(bool detail, Korvex_DeviceInfo& info) = 0;
+    /// Fills
+    /// {"Brand","DeviceName","IMEI","IMSI","MAC","Model","PhoneNumber":[],"Port","Power","PreventiTunesAutoStart",
+    /// "PrivateIP","Resolution","Root","SDKVersionID","SDKVersionName","SerialNum"} with the sizes "APKSize",
+    /// "AudioSize","EBookSize","MemoryAvaSize","MemorySize","PicSize","SDAvaSize","SDSize","VideoSize", and remembers
+    /// the name under the serial number.
+    virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
+
+    /// Says goodbye to the phone, once, and ends its notices. Requests do not reconnect until the next ConnectToDevice.
+    virtual XErrorcode DisConnectDevice() = 0;
+
+    // ---- 8 to 17: screen and name
+
+    /// Wi-Fi: `image` receives the phone's reply. USB: `image` names the local PNG file to write, and the result is 0
+    /// whatever happened, so look for the file.
+    virtual XErrorcode GetScreenShortcut(std::string& image, ProgressSink, std::string&) = 0;
+    /// Does nothing on Android; 0.
+    virtual XErrorcode SetiTunesAutoStart(bool) = 0;
+    /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. Returns 0.
+    virtual XErrorcode SetDeviceName(std::string& name) = 0;
+    /// The user's name for the phone, else its own, else brand and model; "android" if it does not answer. Returns 0.
+    virtual XErrorcode GetDeviceName(std::string& name) = 0;
+    /// Does nothing on Android; 0.
+    virtual XErrorcode ZipDirToOneFile(std::string&, std::string&) = 0;
+    /// XErrorcode_Unsupported.
+    virtual XErrorcode GetIos11NoteData(std::string&, const unsigned char*, int) = 0;
+    /// `path` is a picture on the phone.
+    virtual XErrorcode SetWallpaper(std::string& path) = 0;
+    /// `kind` 121 asks whether the screen is mirrored: fills `reply`, and returns XErrorcode_MirrorRefused if it is
+    /// not. Any other `kind` writes the mirrored picture, 360 pixels wide, to `localFile`.
+    virtual XErrorcode GetMirrorScreenShort(std::string& localFile, std::string& reply, int kind) = 0;
+    /// Does nothing on Android; 0.
+    virtual XErrorcode GetBackSqlite(std::string&, std::string&, std::string&, std::string&, std::string&, std::string&,
+                                     std::string&, std::string&, std::string&) = 0;
+    /// Empty on Android.
+    virtual boost::shared_ptr<IKorvexBackup> GetBackupInstance() = 0;
+
+    // ---- 18 to 23: backup, battery, files
+
+    /// Copies the phone's photos, videos, music, ringtones, contacts, messages, calls, bookmarks and the user's
+    /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
+    /// if cancelled. A run that fails damages nothing of an earlier backup in the same folder. Reports
+    /// (6, phase, `user`, 100, percent); `user` is never read.
+    virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
+    /// Adds all that the backup in `folder` holds to the phone; `what` is not read. Goes on past a step that fails, and
+    /// returns 0 only if none did; XErrorcode_BackupNotLoaded if the folder cannot be read. Reports
+    /// (5, phase, `user`, 100, percent); `user` is never read.
+    virtual XErrorcode Restore(std::string& folder, std::string& what, ProgressSink progress, void* user) = 0;
+    /// {"Msg":"RestartDevice"} reboots the phone through the debug bridge and returns 0 whatever happened. Any other
+    /// `command` gives XErrorcode_Unsupported or XErrorcode_BadJson. `reply` is emptied.
+    virtual XErrorcode DeviceInvoke(std::string& command, std::string& reply) = 0;
+    /// Fills {"BatterySerialNumber","BootVoltage","ChargeState","CurrentCapacity","CycleCount","DesignCapacity",
+    /// "InstantAm","LifeTime","MaxCapacity","Power","RawPower","Temperature","UpdateTime","Voltage"}, in percent,
+    /// degrees Celsius, volts and seconds since 2001. A reply that is not JSON is handed on as it came.
+    virtual XErrorcode GetBatteryState(std::string& json) = 0;
+    /// Fills {"BackupDate","DeviceName","Directory","Encrypt","OSVer","Platform","Size"} without asking the phone.
+    /// XErrorcode_BackupNotLoaded if the folder cannot be read.
+    virtual XErrorcode GetBackupInfo(std::string& folder, std::string& json) = 0;
+    /// A new handle to the phone's storage; `name` is not read.
+    virtual boost::shared_ptr<IKorvexFileSystem> GetFileSystemInstance(const std::string& name) = 0;
+
+    // ---- 24 to 39: personal data
+    //
+    // message   {"Content","Date","ID","MsgType","Operator","Phone","Read","ShowName"}
+    // call      {"Date","Duration","ID","Number","Operator","ShowName","Type"}
+    // bookmark  {"BookMark","ID","Operator","ParentID","Position","Title","WebSite"}
+    // note      {"Author","Content","ContentType","CreateTime","ID","ModifyTime","Operator","Subject"}
+    // contact {"AcountName","Company","Department","FirstName","ID","Job","LastName","MiddleName","NickerName","Note",
+    //            "Operator","Photo","UpdateHead"}, the arrays "Email","Event","IM","Phone","Website" of
+    //            {"ID","Label","LabelType","Name","Operator"}, and the arrays "Address" and "Group"
+
+    virtual XErrorcode GetSMS(ListSink sink, ProgressSink, std::string& userText) = 0;
+    virtual XErrorcode UpdateSMS(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
+    virtual XErrorcode DeleteSMS(std::string& ids) = 0;
+    virtual XErrorcode GetCallhistroy(ListSink sink, std::string& userText, ProgressSink) = 0;
+    /// An empty reply is delivered as the empty text.
+    virtual XErrorcode GetBookmark(ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode UpdateBookmark(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
+    /// Returns 0 and delivers nothing: the phone does not list its notes.
+    virtual XErrorcode GetNotes(ListSink, ProgressSink, std::string&) = 0;
+    virtual XErrorcode UpdateNotes(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
+    virtual XErrorcode DeleteNotes(std::string& ids) = 0;
+    /// Fills [{"AlbumID","AlbumName"}]. A reply that is not JSON is handed on as it came.
+    virtual XErrorcode GetContactGroup(std::string& groups) = 0;
+    virtual XErrorcode GetContact(ListSink sink, std::string& userText) = 0;
+    /// The same list as GetContact; finding the duplicates is up to the host.
+    virtual XErrorcode GetRepeatedContact(ListSink sink, std::string& userText) = 0;
+    /// `changes` is [{"AlbumID","AlbumName","Operator"}]; `groups` is filled as by GetContactGroup.
+    virtual XErrorcode UpdateContactGroup(std::string& changes, std::string& groups) = 0;
+    /// Reports (contacts, contacts, `userText`, 0, 0) once, also after a failure.
+    virtual XErrorcode UpdateContact(std::string& items, ProgressSink progress, std::string& userText,
+                                     std::string& reply) = 0;
+    virtual XErrorcode UpdateCallhistroy(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
+    virtual XErrorcode DeleteCallhistroy(std::string& ids) = 0;
+
+    // ---- 40 to 44: applications
+
+    /// Lists {"APPPath","AppType","Location","PackageName","ShareDocument","ShowName","Size","Ver","Vercode"}.
+    virtual XErrorcode GetApp(int, ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode GetAPPIcon(std::string& package, int width, std::string& localFile) = 0;
+    /// XErrorcode_Unsupported.
+    virtual XErrorcode UninstallApp(std::string&, ProgressSink) = 0;
+    /// An import of package files. `imported` is emptied.
+    virtual XErrorcode InstallApp(std::string& files, ProgressSink progress, std::string& imported) = 0;
+    /// XErrorcode_Unsupported.
+    virtual XErrorcode BackupApp(std::string&, int, ProgressSink, int*) = 0;
+
+    // ---- 45 to 48: e-books
+    //
+    // Every media item has {"ID","Path","ShowName","Size"}. The album operations fill `albums` with the phone's
+    // [{"AlbumID","AlbumName","CanImport","Count"}].
+
+    virtual XErrorcode GetEBook(std::string& albumId, ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode GetEBookAlbum(std::string& albums) = 0;
+    virtual XErrorcode ImportEBook(std::string& files, std::string& albumId, ProgressSink progress, int* cancel,
+                                   std::string& imported) = 0;
+    virtual XErrorcode DeleteEBook(std::string& files) = 0;
+
+    // ---- 49 to 53: acting on the phone
+
+    virtual XErrorcode SendMsg(std::string& numbers, std::string& content, std::string& messageId) = 0;
+    virtual XErrorcode Call(std::string& number) = 0;
+    virtual XErrorcode SetRingtone(std::string& id, Korvex_RingtoneMode mode) = 0;
+    /// Reinstalls `package` through the debug bridge: on the memory card if `toCard` is 1, else in internal storage.
+    /// Returns 0, a code from "Moving an application", XErrorcode_DeviceOffline or XErrorcode_Failure.
+    virtual XErrorcode MoveApp(std::string& package, int toCard) = 0;
+    /// The phone's own list of its storage roots. An empty reply leaves `roots` as it was.
+    virtual XErrorcode GetRootDirectory(std::string& roots) = 0;
+
+    // ---- 54 to 65: music and voice memos
+
+    /// The last album, "1000", stands for the ringtones.
+    virtual XErrorcode GetMusicAlbum(std::string& albums) = 0;
+    /// XErrorcode_Unsupported, as are the next two.
+    virtual XErrorcode AddMusicAlbum(std::string&, std::string&) = 0;
+    virtual XErrorcode DeleteMusicAlbum(std::string&) = 0;
+    virtual XErrorcode UpdateMusicAlbum(std::string&, std::string&) = 0;
+    /// Writes the cover of the item `id` at the phone path `path` to `localFile`.
+    virtual XErrorcode GetMusicShortcut(std::string& id, int width, std::string& localFile, std::string& path) = 0;
+    virtual XErrorcode ImportMusic(std::string& files, std::string& albumId, ProgressSink progress, int* cancel,
+                                   std::string& imported) = 0;
+    virtual XErrorcode DeleteMusic(std::string& files) = 0;
+    /// Up to `limit` (-1: all) songs from `start` on, of whatever album. They add {"Album","Artist","Duration"}.
+    virtual XErrorcode GetMusic(std::string&, int start, int limit, ListSink sink, std::string& userText) = 0;
+    /// Does nothing on Android; 0.
+    virtual XErrorcode AddMusicToPlayList(std::string&, std::string&) = 0;
+    virtual XErrorcode GetVoiceMemo(ListSink sink, std::string& userText) = 0;
+    /// An import that cannot be cancelled.
+    virtual XErrorcode AddVoiceMemo(std::string& files, ProgressSink progress, std::string& imported) = 0;
+    virtual XErrorcode DeleteVoiceMemo(std::string& files) = 0;
+
+    // ---- 66 to 76: videos and ringtones
+
+    /// Up to `limit` (-1: all) videos from `start` on. They add {"CreateTime","Duration","ModifyTime"}.
+    virtual XErrorcode GetVideo(std::string& albumId, int start, int limit, ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode GetVideoAlbum(std::string& albums) = 0;
+    /// Does nothing on Android; 0, as does the next.
+    virtual XErrorcode AddVideoAlbum(std::string&, std::string&) = 0;
+    virtual XErrorcode DeleteVideoAlbum(std::string&) = 0;
+    /// XErrorcode_Unsupported.
+    virtual XErrorcode UpdateVideoAlbum(std::string&, std::string&) = 0;
+    /// Writes the thumbnail of the item `id` at the phone path `path` to `localFile`.
+    virtual XErrorcode GetVideoShortcut(std::string& id, int width, std::string& localFile, std::string& path) = 0;
+    virtual XErrorcode ImportVideo(std::string& files, std::string& albumId, ProgressSink progress, int* cancel,
+                                   std::string& imported) = 0;
+    virtual XErrorcode DeleteVideo(std::string& files) = 0;
+    virtual XErrorcode GetRingtone(ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode ImportRingtone(std::string& files, ProgressSink progress, int* cancel,
+                                      std::string& imported) = 0;
+    virtual XErrorcode DeleteRingtone(std::string& files) = 0;
+
+    // ---- 77 to 86: photos
+
+    virtual XErrorcode GetPhotoAlbum(std::string& albums) = 0;
+    /// Does nothing on Android; 0, as do the next two.
+    virtual XErrorcode AddPhotoAlbum(std::string&, std::string&) = 0;
+    virtual XErrorcode DeletePhotoAlbum(std::string&) = 0;
+    virtual XErrorcode UpdatePhotoAlbum(std::string&, std::string&) = 0;
+    /// Writes the thumbnail of the item `id` at the phone path `path` to `localFile`.
+    virtual XErrorcode GetPhotoShortcut(std::string& id, int width, std::string& localFile, std::string& path) = 0;
+    virtual XErrorcode ImportPhoto(std::string& files, std::string& albumId, ProgressSink progress, int* cancel,
+                                   std::string& imported) = 0;
+    /// Up to `limit` (-1: all) photos from `start` on. They add {"CreateTime","ModifyTime"}.
+    virtual XErrorcode GetPhoto(std::string& albumId, int start, int limit, ListSink sink, std::string& userText) = 0;
+    virtual XErrorcode DeletePhoto(std::string& files) = 0;
+    /// Fills `url` with the address at which the phone streams the item at `path`. Sends nothing; returns 0.
+    virtual XErrorcode GetMediaPlayUrl(std::string& url, const std::string& path) = 0;
+    /// Does nothing on Android.
+    virtual void HEIC2JPEG(std::string, std::string) = 0;
+
+protected:
+    ~IKorvexDevice() = default;
+};
+
+/// Slots 87 to 91, which every device of this add-in has. Reach them with AsAndroidDevice.
+class IKorvexAndroidDevice : public IKorvexDevice {
+public:
+    /// As GetIdentify; returns 0.
+    virtual XErrorcode GetDeviceIdentify(std::string& id) = 0;
+    /// Does nothing; 0.
+    virtual XErrorcode UnInit() = 0;
+    /// Starts "package/activity" through the debug bridge. Returns 0 whatever happened.
+    virtual XErrorcode StartApp(std::string& component) = 0;
+
+    /// Keeps one request to the phone open, on a thread of the device's own, and tells `sink` of DeviceChange_Removed
+    /// when the phone says goodbye. The thread keeps the device alive. It ends with the goodbye, silently when its
+    /// request fails, or at the first answer after DisConnectDevice.
+    ///
+    /// Called again, it waits until the open request has been answered and starts afresh. Returns 0, or
+    /// XErrorcode_Failure if the thread cannot be started.
+    virtual XErrorcode RegisterAutoNotifyEvent(boost::shared_ptr<IKorvexDeviceEvent> sink) = 0;
+
+    /// Does nothing on Android; 0.
+    virtual XErrorcode SetDeviceCode(std::string) = 0;
+
+protected:
+    ~IKorvexAndroidDevice() = default;
+};
+
+/// `device` must have been announced by this add-in.
+inline boost::shared_ptr<IKorvexAndroidDevice> AsAndroidDevice(const boost::shared_ptr<IKorvexDevice>& device)
+{
+    return boost::static_pointer_cast<IKorvexAndroidDevice>(device);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <korvex/Errorcode.h>
+#include <korvex/HostServices.h>
+#include <korvex/Types.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+/// A phone's storage, from IKorvexDevice::GetFileSystemInstance. The handle keeps its device alive. Threads, results,
+/// file lists and cancel flags are as IKorvexDevice describes them, and the order of the operations is the binary
+/// contract.
+///
+/// A file entry is {"FileType","ModifyTime","Path","ShowName","Size"}.
+class IKorvexFileSystem {
+public:
+    /// Creates the folder `name` in `parent`; `entry` receives its file entry. XErrorcode_Unauthorized or
+    /// XErrorcode_Failure if the phone refuses.
+    virtual XErrorcode CreateDir(std::string& parent, std::string& name, std::string& entry) = 0;
+
+    /// `*type` is 0 if the phone's reply names none.
+    virtual XErrorcode GetFileType(std::string& path, Korvex_FileType* type) = 0;
+
+    virtual XErrorcode GetFileInfo(std::string& path, std::string& entry) = 0;
+
+    /// The phone's own listing of a folder, and with a `deep` other than 0 of everything below it. An empty reply
+    /// leaves `listing` as it was.
+    virtual XErrorcode GetFileList(std::string& path, int deep, std::string& listing) = 0;
+
+    /// XErrorcode_Unauthorized or XErrorcode_Failure if the phone refuses.
+    virtual XErrorcode DeleteFile(std::string& path) = 0;
+
+    /// An import of plain files: each local "Path" of `files` goes to its "ID" below `phoneFolder`. `entries` receives
+    /// the file entries of those that arrived.
+    virtual XErrorcode CopyFileToDevice(std::string& files, std::string& phoneFolder, std::string& entries, int* cancel,
+                                        boost::shared_ptr<IProgressCallback> progress) = 0;
+
+    /// Copies each phone "Path" of `files` to the local file "ID". Goes on past a file that fails, and returns 0 only
+    /// if all were copied; XErrorcode_Cancelled if cancelled. Reports progress like an import, after a first pass that
+    /// asks for the sizes and, from the 501st file on, reports (files, file number, "Param", files, file number).
+    virtual XErrorcode CopyFileToLocal(std::string& files, int* cancel,
+                                       boost::shared_ptr<IProgressCallback> progress) = 0;
+
+protected:
+    ~IKorvexFileSystem() = default;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Letter case without the process's locale, under which "I" need not lower to "i". Only A to Z change.
+
+template <class Char>
+constexpr Char AsciiLower(Char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+template <class Char>
+std::basic_string<Char> AsciiLower(std::basic_string<Char> text)
+{
+    for (Char& c : text)
+        c = AsciiLower(c);
+    return text;
+}
