@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+/// Two lines: the version and the revision.
+std::string adb_version();
