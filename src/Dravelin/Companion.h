@@ -1,0 +1,77 @@
+#pragma once
+
+// The vocabulary that the desktop shares with the companion application on the phone.
+
+#include <korvex/Errorcode.h>
+
+#include <string_view>
+
+/// The "type" of a request, of a start command and of the pairing notice.
+enum CommandType : int {
+    CommandType_GetScreenShortcut = 10,
+    CommandType_GetBatteryState = 11,
+    CommandType_GetApp = 13,
+    CommandType_GetMusic = 14,
+    CommandType_GetVideo = 15,
+    CommandType_GetEBook = 16,
+    CommandType_GetPhoto = 17,
+    CommandType_GetContact = 20,
+    CommandType_GetRootDirectory = 21,
+    CommandType_GetFileList = 22,
+    CommandType_DeleteFile = 23,
+    CommandType_CreateDir = 24,
+    CommandType_FileExist = 25,
+    CommandType_UploadFile = 26,
+    CommandType_DownloadFile = 27,
+    CommandType_GetEBookAlbum = 28,
+    CommandType_SetWallpaper = 30,
+    CommandType_SetRingtone = 31,
+    CommandType_UpdateContact = 33,
+    CommandType_GetPhotoShortcut = 35,
+    CommandType_UpdateNotes = 37,
+    CommandType_GetFileInfo = 38,
+    CommandType_GetContactGroup = 39,
+    CommandType_GetBasicInfo = 40,
+    CommandType_GetSMS = 41,
+    CommandType_DeleteSMS = 42,
+    CommandType_QRCodeConnect = 44,
+    CommandType_UpdateSMS = 45,
+    CommandType_GetCallhistroy = 46,
+    CommandType_UpdateCallhistroy = 47,
+    CommandType_UpdateContactGroup = 52,
+    CommandType_GetBookmark = 54,
+    CommandType_DeleteCallhistroy = 61,
+    CommandType_UpdateBookmark = 62,
+    CommandType_DeleteNotes = 64,
+    CommandType_GetPhotoAlbum = 67,
+    CommandType_GetVideoAlbum = 68,
+    CommandType_GetMusicAlbum = 69,
+    CommandType_GetVoiceMemo = 70,
+    CommandType_DisConnectFromLocal = 100,
+    CommandType_GetAPPIcon = 101,
+    CommandType_GetVideoShortcut = 102,
+    CommandType_GetMusicShortcut = 103,
+    CommandType_Call = 105,
+    CommandType_SendMsg = 106,
+    CommandType_StartMobileService = 107,
+    CommandType_Heartbeat = 120,
+    CommandType_GetMirrorScreenInfo = 121,
+    CommandType_GetMirrorScreenShort = 122,
+};
+
+// The status words that the phone may answer in place of JSON.
+constexpr std::string_view kReplyDone = "1";
+constexpr std::string_view kReplyRefused = "400";
+constexpr std::string_view kReplyUnauthorized = "401";
+constexpr std::string_view kReplyBadRequest = "BAD REQUEST";
+
+/// The failure that `reply` stands for if it is a word of refusal; 0 for any other reply.
+constexpr XErrorcode RefusalIn(std::string_view reply)
+{
+    if (reply == kReplyUnauthorized)
+        return XErrorcode_Unauthorized;
+    return reply == kReplyRefused || reply == kReplyBadRequest ? XErrorcode_Failure : XErrorcode_Success;
+}
+
+/// The argument that asks for every item of a list in one reply.
+constexpr const char* kWholeList = R"({"Limit":-1,"Start":0})";

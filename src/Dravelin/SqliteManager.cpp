@@ -1,0 +1,120 @@
+#include "SqliteManager.h"
+
+#include "DravelinModule.h"
+#include "filesystem/path_utility.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr const char* CREATE_TABLE_DEVICEALIAS = "create table DeviceAlias (ID text, \t\t Alias  text);";
+constexpr const char* CREATE_TABLE_CONFIG = "create table Config (KEY text, \t\t VALUE  text);";
+
+constexpr const char* s_szTableName[] = {"DeviceAlias", "Config"};
+constexpr const char* szCreateTableSQL[] = {CREATE_TABLE_DEVICEALIAS, CREATE_TABLE_CONFIG};
+
+/// The statements on a table of keys and values.
+struct Statements {
+    const char* find;
+    const char* read;
+    const char* update;
+    const char* insert;
+};
+
+constexpr Statements kAliases = {
+    "select * from DeviceAlias where ID = ?1",
+    "select Alias from DeviceAlias where ID=?1",
+    "update DeviceAlias set Alias=?1 where ID=?2",
+    "insert into DeviceAlias values(?1,?2)",
+};
+
+constexpr Statements kSettings = {
+    "select * from Config where KEY = ?1",
+    "select VALUE from Config where KEY = ?1",
+    "update Config set VALUE=?1 where KEY=?2",
+    "insert into Config values(?1,?2)",
+};
+
+template <class... Texts>
+CSqliteOperator Prepare(CSqliteDb& db, const char* sql, const Texts&... parameters)
+{
+    CSqliteOperator statement(db);
+    statement.PrepareSQL(sql);
+    ((statement << parameters), ...);
+    return statement;
+}
+
+bool HasRow(CSqliteDb& db, const Statements& table, const std::string& key)
+{
+    return Prepare(db, table.find, key).Next();
+}
+
+void ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, std::string& value)
+{
+    CSqliteOperator row = Prepare(db, table.read, key);
+    if (row.Next())
+        row >> value;
+}
+
+void WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value)
+{
+    if (HasRow(db, table, key))
+        Prepare(db, table.update, value, key).Execute();
+    else
+        Prepare(db, table.insert, key, value).Execute();
+}
+
+} // namespace
+
+CSqliteManager2* CSqliteManager2::get_instance()
+{
+    static CSqliteManager2 s_CSqliteManager;
+    return &s_CSqliteManager;
+}
+
+void CSqliteManager2::Init()
+{
+    const std::string folder = _AtlModuleAndroid.DataDirectory();
+    const std::lock_guard lock(m_mutex);
+    Open(ku::filesystem::path_utility::combine(folder.c_str(), "Dravelin.db", "/").c_str());
+    for (std::size_t i = 0; i < std::size(s_szTableName); ++i) {
+        if (!IsTableExist(s_szTableName[i]))
+            Prepare(*this, szCreateTableSQL[i]).Execute();
+    }
+}
+
+void CSqliteManager2::ReadDeviceAlias(const std::string& id, std::string& alias)
+{
+    const std::lock_guard lock(m_mutex);
+    ReadValue(*this, kAliases, id, alias);
+}
+
+void CSqliteManager2::InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias)
+{
+    const std::lock_guard lock(m_mutex);
+    WriteValue(*this, kAliases, id, alias);
+}
+
+void CSqliteManager2::DeleteDeviceAliasToDatabase(const std::string& id)
+{
+    const std::lock_guard lock(m_mutex);
+    if (HasRow(*this, kAliases, id))
+        Prepare(*this, "delete from DeviceAlias where ID=?1", id).Execute();
+}
+
+void CSqliteManager2::SetConfig(const std::string& key, const std::string& value)
+{
+    const std::lock_guard lock(m_mutex);
+    WriteValue(*this, kSettings, key, value);
+}
+
+void CSqliteManager2::GetConfig(const std::string& key, std::string& value)
+{
+    const std::lock_guard lock(m_mutex);
+    ReadValue(*this, kSettings, key, value);
+}
+
+std::string wrapQuote(const std::string& text)
+{
+    return '"' + text + '"';
+}

@@ -1,0 +1,258 @@
+// Putting a backup onto a phone.
+
+#include "HostCalls.h"
+#include "backup/AndroidBackupParse.h"
+#include "backup/BackupLayout.h"
+#include "device/KorvexAndroidDevice.h"
+#include "device/MediaRequests.h"
+#include "files/PendingFile.h"
+#include "files/StepResults.h"
+#include "filesystem/XFileSystem.h"
+#include "filesystem/path_utility.h"
+#include "json/JsonText.h"
+#include "records/JsonCovert.h"
+
+#include <boost/make_shared.hpp>
+
+namespace {
+
+constexpr int kPhases = 5;
+
+/// A progress report, and the name that the log has for what follows it.
+struct Stage {
+    const char* name;
+    int phase;
+    float percent;
+};
+
+constexpr Stage kContactStage{"MUL_Restore_Contact", 1, 10.0F};
+constexpr Stage kMediaStage{"MUL_Restore_photo", 2, 20.0F};
+constexpr Stage kPhotoStage{"photo restore", 2, 30.0F};
+constexpr Stage kVideoStage{"video restore", 2, 40.0F};
+constexpr Stage kMusicStage{"music restore", 2, 50.0F};
+constexpr Stage kMessageStage{"MUL_Restore_SMS", 2, 60.0F};
+constexpr Stage kCallStage{"MUL_Restore_Callhistroy", 3, 70.0F};
+constexpr Stage kBookmarkStage{"MUL_Restore_Bookmark", 4, 75.0F};
+constexpr Stage kAppStage{"MUL_Restore_APP", 5, 80.0F};
+constexpr Stage kEndStage{"restore end", 5, 100.0F};
+
+struct MediaPass {
+    layout::MediaKind kind;
+    MediaFileType type;
+    CommandType albumCommand;
+    Stage stage;
+};
+
+constexpr MediaPass kMediaPasses[] = {
+    {layout::kPhotos, MediaFileType_Photo, CommandType_GetPhotoAlbum, kPhotoStage},
+    {layout::kVideos, MediaFileType_Video, CommandType_GetVideoAlbum, kVideoStage},
+    {layout::kMusic, MediaFileType_Music, CommandType_GetMusicAlbum, kMusicStage},
+};
+
+using Update = XErrorcode (IKorvexDevice::*)(std::string&, IKorvexDevice::ProgressSink, std::string&, std::string&);
+
+template <class Parts>
+void MarkForRestore(const Parts& parts)
+{
+    for (const auto& part : parts)
+        part->Operator = OperationType_Restore;
+}
+
+std::string ContactsText(RecordList<Korvex_ContactInfo>& contacts)
+{
+    for (const auto& contact : contacts) {
+        MarkForRestore(contact->Phone);
+        MarkForRestore(contact->Email);
+        MarkForRestore(contact->Group);
+        MarkForRestore(contact->IM);
+        MarkForRestore(contact->Address);
+        if (contact->Photo.get<1>() > 0)
+            contact->Photo.get<2>() = OperationType_Restore;
+    }
+    std::string text;
+    CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, contacts, text, false);
+    return text;
+}
+
+template <class Record>
+std::string ListText(const RecordList<Record>& list)
+{
+    std::string text;
+    CJsonConvert::JsonConvert(list, text);
+    return text;
+}
+
+/// One run. No failure ends it.
+class Restorer {
+public:
+    Restorer(CKorvexAndroidDevice& device, std::string folder, IKorvexDevice::ProgressSink progress, void* user)
+        : m_device(device), m_folder(std::move(folder)), m_progress(std::move(progress)),
+          m_user(static_cast<const char*>(user))
+    {}
+
+    XErrorcode Run();
+
+private:
+    void SendList(const Stage& stage, Update update, std::string items);
+    void SendMedia(const Korvex_BackupInfo& backup);
+    void AskTargetAlbum(CommandType albumCommand);
+    void SendAlbum(const MediaPass& pass, std::string albumId);
+    RecordList<CommonPathParam> FilesOf(const std::string& albumFolder);
+    void SendApps(const RecordList<Korvex_APPInfo>& apps);
+
+    void Begin(const Stage& stage) const;
+    void End(const Stage& stage, XErrorcode result);
+    void Report(const Stage& stage) const
+    {
+        ReportProgress(m_progress, kPhases, stage.phase, m_user, 100.0F, stage.percent);
+    }
+
+    CKorvexAndroidDevice& m_device;
+    const std::string m_folder;
+    const IKorvexDevice::ProgressSink m_progress;
+    const char* const m_user;
+    std::string m_targetAlbum; ///< The phone's first album, which receives the photos or videos of every album.
+    StepResults m_results;
+};
+
+XErrorcode Restorer::Run()
+{
+    Log("restore begin");
+    CAndroidBackupParse parser;
+    if (!parser.LoadBackup(m_folder))
+        return XErrorcode_BackupNotLoaded;
+    if (parser.FoundDamage())
+        m_results.Add(XErrorcode_Failure);
+
+    Korvex_BackupInfo& backup = *parser.m_backupInfo;
+    SendList(kContactStage, &IKorvexDevice::UpdateContact, ContactsText(backup.Contacts));
+    SendMedia(backup);
+    SendList(kMessageStage, &IKorvexDevice::UpdateSMS, ListText(backup.Messages));
+    SendList(kCallStage, &IKorvexDevice::UpdateCallhistroy, ListText(backup.CallHistory));
+    SendList(kBookmarkStage, &IKorvexDevice::UpdateBookmark, ListText(backup.BookMarks));
+    SendApps(backup.Apps);
+
+    Report(kEndStage);
+    Log(kEndStage.name);
+    return m_results.LastOrFirstFailure();
+}
+
+void Restorer::SendList(const Stage& stage, Update update, std::string items)
+{
+    Begin(stage);
+    std::string userText;
+    std::string reply;
+    const XErrorcode result = (m_device.*update)(items, nullptr, userText, reply);
+    End(stage, result != XErrorcode_Success ? result : RefusalIn(reply));
+}
+
+void Restorer::SendMedia(const Korvex_BackupInfo& backup)
+{
+    Report(kMediaStage);
+    for (const MediaPass& pass : kMediaPasses) {
+        Report(pass.stage);
+        Log(pass.stage.name);
+        AskTargetAlbum(pass.albumCommand);
+        for (const auto& album : backup.*pass.kind.albums)
+            SendAlbum(pass, album->ID);
+    }
+    End(kMediaStage, m_results.FirstFailure());
+}
+
+// The files arrive without an answer to this, if in another album. Only a phone that turns us away is a failure.
+void Restorer::AskTargetAlbum(CommandType albumCommand)
+{
+    std::string reply;
+    m_device.SendSimpleCommand(albumCommand, "", reply);
+    if (reply == kReplyUnauthorized)
+        m_results.Add(XErrorcode_Unauthorized);
+    Json::Value albums;
+    if (json::parse(reply, albums))
+        m_targetAlbum = json::asString(json::member(json::element(albums, 0), "AlbumID"));
+}
+
+void Restorer::SendAlbum(const MediaPass& pass, std::string albumId)
+{
+    const auto folder = layout::AlbumFolder(m_folder, pass.kind, albumId);
+    if (!folder) {
+        m_results.Add(XErrorcode_Failure);
+        return;
+    }
+    const RecordList<CommonPathParam> entries = FilesOf(*folder);
+    if (entries.empty())
+        return;
+
+    std::string files = ListText(entries);
+    std::string imported;
+    int cancel = 0;
+    if (pass.type == MediaFileType_Photo)
+        m_results.Add(m_device.ImportPhoto(files, m_targetAlbum, nullptr, &cancel, imported));
+    else if (pass.type == MediaFileType_Video)
+        m_results.Add(m_device.ImportVideo(files, m_targetAlbum, nullptr, &cancel, imported));
+    else if (albumId == kRingtoneAlbumId)
+        m_results.Add(m_device.ImportRingtone(files, nullptr, &cancel, imported));
+    else
+        m_results.Add(m_device.ImportMusic(files, albumId, nullptr, &cancel, imported));
+}
+
+RecordList<CommonPathParam> Restorer::FilesOf(const std::string& albumFolder)
+{
+    FileEnumList files;
+    if (EntryExists(albumFolder) &&
+        !CXFileSystem::RecurseEnumFilePathEx(EnumType_File, albumFolder, 1, 1, files, nullptr))
+        m_results.Add(XErrorcode_Failure);
+
+    RecordList<CommonPathParam> entries;
+    for (const auto& file : files) {
+        if (layout::IsLeftover(file->path))
+            continue;
+        // The local path keeps its backslashes: as slashes they could lead to any file of the desktop.
+        const auto entry = boost::make_shared<CommonPathParam>();
+        entry->Path = file->path;
+        entry->ID = ku::filesystem::path_utility::get_file_name(layout::WithSlashes(file->path).c_str());
+        if (layout::IsPlainFileName(entry->ID))
+            entries.push_back(entry);
+        else
+            m_results.Add(XErrorcode_Failure);
+    }
+    return entries;
+}
+
+void Restorer::SendApps(const RecordList<Korvex_APPInfo>& apps)
+{
+    Begin(kAppStage);
+    RecordList<CommonPathParam> packages;
+    for (const auto& app : apps) {
+        const auto path = layout::PackageFile(m_folder, app->ID);
+        if (!path) {
+            m_results.Add(XErrorcode_Failure);
+            continue;
+        }
+        const auto& package = packages.emplace_back(boost::make_shared<CommonPathParam>());
+        package->Path = *path;
+        package->Param = m_user;
+    }
+    std::string files = ListText(packages);
+    std::string installed;
+    End(kAppStage, m_device.InstallApp(files, nullptr, installed));
+}
+
+void Restorer::Begin(const Stage& stage) const
+{
+    if (m_progress)
+        Log(stage.name);
+    Report(stage);
+}
+
+void Restorer::End(const Stage& stage, XErrorcode result)
+{
+    if (!m_results.Add(result))
+        Log(std::string(stage.name) + " Fail");
+}
+
+} // namespace
+
+XErrorcode CKorvexAndroidDevice::Restore(std::string& folder, std::string&, ProgressSink progress, void* user)
+{
+    return Guarded([&] { return Restorer(*this, folder, progress, user).Run(); });
+}

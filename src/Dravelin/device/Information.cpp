@@ -1,0 +1,178 @@
+#include "AppUtil.h"
+#include "DravelinModule.h"
+#include "HostCalls.h"
+#include "SqliteManager.h"
+#include "TimeCovert.h"
+#include "USBDevice.h"
+#include "device/KorvexAndroidDevice.h"
+#include "json/JsonText.h"
+#include "records/JsonCovert.h"
+
+namespace {
+
+// From this version on, the companion of this channel is asked to be uninstalled.
+constexpr const char* kUnwantedChannel = "google";
+constexpr int kFirstUnwantedVersion = 339;
+
+constexpr int kBatteryCharging = 2;
+
+/// Also tells the phone which desktop is asking.
+std::string BasicInfoArgument(Korvex_ConnectMode mode, const Json::Value& detail)
+{
+    std::vector<std::string> addresses;
+    CAppUtil::GetLocalIPList(addresses);
+    Json::Value ip(Json::arrayValue);
+    for (const std::string& address : addresses)
+        ip.append(address);
+    return json::objectText({{"ConnectMode", static_cast<int>(mode)},
+                             {"GetMoreDetail", detail},
+                             {"HostName", _AtlModuleAndroid.HostName()},
+                             {"ip", ip}});
+}
+
+XErrorcode RequestBasicInfo(CKorvexAndroidDevice& device, const std::string& argument, std::string& reply)
+{
+    Log("GetDeviceInfo begin");
+    const XErrorcode result = device.SendSimpleCommand(CommandType_GetBasicInfo, argument, reply);
+    if (result == XErrorcode_Success) {
+        Log("GetDeviceInfo CommandType_GetBasicInfo success");
+        Log(reply);
+    } else {
+        Log("GetDeviceInfo CommandType_GetBasicInfo fail");
+        Log("GetDeviceInfo end");
+    }
+    return result;
+}
+
+Korvex_DeviceBasicInfo ReadBasicInfo(const std::string& reply)
+{
+    Korvex_DeviceBasicInfo info;
+    CJsonConvert::JsonConvert(reply, info);
+    return info;
+}
+
+/// A name under the pairing's id was given since this pairing, so it is newer than one under the phone's own id.
+std::string ChooseName(const Korvex_DeviceBasicInfo& info, const std::string& uniqueId)
+{
+    std::string name = info.DeviceName;
+    if (!info.SerialNum.empty())
+        CSqliteManager2::get_instance()->ReadDeviceAlias(info.SerialNum, name);
+    CSqliteManager2::get_instance()->ReadDeviceAlias(uniqueId, name);
+    return name.empty() ? info.Brand + info.Model : name;
+}
+
+/// Files `name` under the phone's lasting id, in place of a name that was given before that id was known.
+void StoreName(const std::string& phoneId, const std::string& uniqueId, const std::string& name)
+{
+    CSqliteManager2::get_instance()->InsertDeviceAliasToDatabase(phoneId, name);
+    if (phoneId != uniqueId)
+        CSqliteManager2::get_instance()->DeleteDeviceAliasToDatabase(uniqueId);
+}
+
+Korvex_BatterInfo ReadBattery(const Json::Value& reply)
+{
+    const auto number = [&](const char* name) { return json::asInt(json::member(reply, name)); };
+    Korvex_BatterInfo battery;
+    battery.Voltage = number("voltage");
+    battery.Temperature = static_cast<std::int32_t>(static_cast<std::uint32_t>(number("temperature")) * 10);
+    battery.Power = battery.RawLevel = number("level");
+    battery.RawScale = number("scale");
+    battery.MaxCapacity = battery.DesignCapacity = number("total-capacity");
+    battery.CurrentCapacity = number("left-capacity");
+    if (battery.CurrentCapacity == 0 && battery.RawScale != 0) {
+        const double charge = static_cast<double>(battery.RawLevel) / static_cast<double>(battery.RawScale);
+        battery.CurrentCapacity = json::truncated<std::int64_t>(charge * static_cast<double>(battery.MaxCapacity));
+    }
+    battery.ChargeState = number("status") == kBatteryCharging;
+    battery.UpdateTime = static_cast<std::int64_t>(CTimeCovert::CurrentTimeToiTunesTimeSpan_2001(0));
+    return battery;
+}
+
+} // namespace
+
+XErrorcode CKorvexAndroidDevice::GetDeviceInfo(bool detail, Korvex_DeviceInfo& info)
+{
+    return Guarded([&] {
+        std::string reply;
+        if (const XErrorcode failure = RequestBasicInfo(*this, BasicInfoArgument(m_connectMode, detail), reply))
+            return failure;
+        info.SerialNum = ReadBasicInfo(reply).SerialNum;
+        Log("GetDeviceInfo end");
+        return XErrorcode_Success;
+    });
+}
+
+XErrorcode CKorvexAndroidDevice::GetDeviceInfo(int detail, std::string& json)
+{
+    std::string reply;
+    return Guarded([&] { return DescribePhone(detail, json, reply); });
+}
+
+XErrorcode CKorvexAndroidDevice::DescribePhone(int detail, std::string& json, std::string& reply)
+{
+    if (const XErrorcode failure = RequestBasicInfo(*this, BasicInfoArgument(m_connectMode, detail), reply))
+        return failure;
+    Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_descriptor->m_phoneId = info.SerialNum;
+        m_descriptor->m_appChannel = info.AppChannelName;
+        m_descriptor->m_appVersionCode = info.AppVersionCode;
+    }
+    if (info.AppChannelName == kUnwantedChannel && info.AppVersionCode >= kFirstUnwantedVersion) {
+        std::string companion = R"([{"ID":"com.vantiqo.plintra"}])";
+        UninstallApp(companion, {});
+    }
+
+    const std::string uniqueId = m_descriptor->GetUniqueDeviceID();
+    info.DeviceName = ChooseName(info, uniqueId);
+    Log(m_descriptor->m_serial);
+    if (!info.SerialNum.empty())
+        StoreName(info.SerialNum, uniqueId, info.DeviceName);
+
+    if (m_connectMode == ConnectMode_Usb) {
+        info.PrivateIP = kLoopback;
+        info.Port = m_httpPort;
+    }
+    CJsonConvert::JsonConvert(info, json);
+    Log("GetDeviceInfo end");
+    return XErrorcode_Success;
+}
+
+XErrorcode CKorvexAndroidDevice::GetDeviceName(std::string& name)
+{
+    return Guarded([&] {
+        std::string reply;
+        if (SendSimpleCommand(CommandType_GetBasicInfo, BasicInfoArgument(m_connectMode, 0), reply) !=
+            XErrorcode_Success) {
+            name = "android";
+            return XErrorcode_Success;
+        }
+        const Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
+        name = ChooseName(info, m_descriptor->GetUniqueDeviceID());
+        const std::lock_guard lock(m_mutex);
+        m_descriptor->m_phoneId = info.SerialNum;
+        return XErrorcode_Success;
+    });
+}
+
+XErrorcode CKorvexAndroidDevice::SetDeviceName(std::string& name)
+{
+    return Guarded([&] {
+        const std::string uniqueId = m_descriptor->GetUniqueDeviceID();
+        const std::lock_guard lock(m_mutex);
+        StoreName(m_descriptor->m_phoneId.empty() ? uniqueId : m_descriptor->m_phoneId, uniqueId, name);
+        return XErrorcode_Success;
+    });
+}
+
+XErrorcode CKorvexAndroidDevice::GetBatteryState(std::string& json)
+{
+    return Guarded([&] {
+        const XErrorcode result = Fetch(CommandType_GetBatteryState, "", json);
+        Json::Value reply;
+        if (result == XErrorcode_Success && json::parse(json, reply))
+            CJsonConvert::JsonConvert(ReadBattery(reply), json);
+        return result;
+    });
+}

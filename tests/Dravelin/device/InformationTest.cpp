@@ -1,0 +1,160 @@
+#include "DeviceTest.h"
+#include "DravelinModule.h"
+#include "SqliteManager.h"
+#include "json/JsonText.h"
+
+#include <ctime>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+constexpr const char* kPhone = R"({"Brand":"Aster","Model":"A1","SerialNum":"S1","DeviceName":"Its own",)"
+                               R"("PrivateIP":"192.168.1.5","Port":22283})";
+
+Json::Value Member(const std::string& text, const char* name)
+{
+    Json::Value root;
+    EXPECT_TRUE(json::parse(text, root)) << text;
+    return json::member(root, name);
+}
+
+class Information : public DeviceTest {
+protected:
+    Information()
+    {
+        _AtlModuleAndroid.SetDataDirectory(dataFolder.Path());
+        _AtlModuleAndroid.SetHostName("desk");
+        CSqliteManager2::get_instance()->Init();
+        net->AlwaysAnswer(kPhone);
+    }
+
+    void Rename(std::string name) { EXPECT_EQ(device->SetDeviceName(name), 0); }
+
+    std::string Name()
+    {
+        EXPECT_EQ(device->GetDeviceName(out), 0);
+        return out;
+    }
+
+    std::string DescribedName()
+    {
+        EXPECT_EQ(device->GetDeviceInfo(0, out), 0);
+        return json::asString(Member(out, "DeviceName"));
+    }
+
+    static std::vector<std::string> Rows()
+    {
+        CSqliteOperator query(*CSqliteManager2::get_instance());
+        query.PrepareSQL("select ID || '=' || Alias from DeviceAlias order by ID");
+        std::vector<std::string> rows;
+        while (query.Next())
+            query >> rows.emplace_back();
+        return rows;
+    }
+
+    TempDir dataFolder;
+};
+
+TEST_F(Information, TellsThePhoneWhoIsAsking)
+{
+    Korvex_DeviceInfo info;
+    EXPECT_EQ(device->GetDeviceInfo(true, info), 0);
+    EXPECT_EQ(info.SerialNum, "S1");
+    EXPECT_EQ(device->GetDeviceInfo(2, out), 0);
+    EXPECT_EQ(Member(out, "PrivateIP"), "192.168.1.5");
+    EXPECT_EQ(MakeDevice(net, "")->GetDeviceName(out), 0);
+
+    const std::vector<std::string> commands = net->TakeCommands();
+    EXPECT_THAT(commands,
+                ElementsAre(StartsWith(R"(40 {"ConnectMode":1,"GetMoreDetail":true,"HostName":"desk","ip":[)"),
+                            StartsWith(R"(40 {"ConnectMode":1,"GetMoreDetail":2,)"),
+                            StartsWith(R"(40 {"ConnectMode":0,"GetMoreDetail":0,)")));
+    EXPECT_THAT(commands.at(0), HasSubstr(R"("127.0.0.1")"));
+}
+
+TEST_F(Information, AFailedRequestChangesNothing)
+{
+    net->AlwaysAnswer(kPhone, 28);
+    Korvex_DeviceInfo info{"before"};
+    out = "before";
+    EXPECT_EQ(device->GetDeviceInfo(false, info), 5028);
+    EXPECT_EQ(device->GetDeviceInfo(0, out), 5028);
+    EXPECT_EQ(info.SerialNum + out, "beforebefore");
+    EXPECT_EQ(Name(), "android");
+    EXPECT_THAT(Rows(), testing::IsEmpty());
+}
+
+TEST_F(Information, TheUsersNameBeatsThePhonesWhichBeatsBrandAndModel)
+{
+    net->AlwaysAnswer(R"({"Brand":"Aster","Model":"A1","SerialNum":"S1"})");
+    EXPECT_EQ(Name(), "AsterA1");
+    EXPECT_THAT(Rows(), testing::IsEmpty());
+
+    net->AlwaysAnswer(kPhone);
+    EXPECT_EQ(DescribedName(), "Its own");
+    EXPECT_THAT(Rows(), ElementsAre("S1=Its own"));
+
+    Rename("Mine");
+    device = MakeDevice(net);
+    EXPECT_EQ(Name(), "Mine");
+    EXPECT_EQ(DescribedName(), "Mine");
+}
+
+TEST_F(Information, ANameGivenBeforeThePhoneIsKnownIsKept)
+{
+    CSqliteManager2::get_instance()->InsertDeviceAliasToDatabase("S1", "Older");
+    std::string uniqueId;
+    device->GetIdentify(uniqueId);
+    Rename("Early");
+
+    net->AlwaysAnswer("not json");
+    EXPECT_EQ(DescribedName(), "Early");
+    EXPECT_THAT(Rows(), ElementsAre(uniqueId + "=Early", "S1=Older"));
+
+    net->AlwaysAnswer(kPhone);
+    EXPECT_EQ(Name(), "Early");
+    EXPECT_EQ(DescribedName(), "Early");
+    EXPECT_THAT(Rows(), ElementsAre("S1=Early"));
+}
+
+TEST_F(Information, ALaterNameReplacesAnEarlyOne)
+{
+    Rename("Early");
+    EXPECT_EQ(Name(), "Early");
+    Rename("Later");
+    EXPECT_EQ(Name(), "Later");
+    EXPECT_THAT(Rows(), ElementsAre("S1=Later"));
+}
+
+TEST_F(Information, TheBatteryIsScaledForTheHost)
+{
+    const ScopedEnv zone("TZ", "UTC0");
+    net->AlwaysAnswer(R"({"level":25,"scale":50,"total-capacity":3000,"left-capacity":0,"status":2,)"
+                      R"("temperature":315,"voltage":4100})");
+    const std::time_t before = std::time(nullptr) - 978307200;
+    EXPECT_EQ(device->GetBatteryState(out), 0);
+    EXPECT_THAT(out, StartsWith(R"({"BatterySerialNumber":"","BootVoltage":0.0,"ChargeState":1,)"
+                                R"("CurrentCapacity":1500.0,"CycleCount":0.0,"DesignCapacity":3000.0,"InstantAm":0.0,)"
+                                R"("LifeTime":0.0,"MaxCapacity":3000.0,"Power":25.0,"RawPower":50.0,)"
+                                R"("Temperature":31.50,"UpdateTime":)"));
+    EXPECT_EQ(Member(out, "Voltage"), 4.1);
+    EXPECT_GE(json::asDouble(Member(out, "UpdateTime")), before);
+    EXPECT_LT(json::asDouble(Member(out, "UpdateTime")), before + 1800);
+
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"level":25,"scale":50,"total-capacity":3000,"left-capacity":7,"status":3})",
+         R"("ChargeState":0,"CurrentCapacity":7.0,)"},
+        {R"({"level":25,"total-capacity":3000,"temperature":2147483647})", R"("CurrentCapacity":0.0,)"},
+        {"BAD REQUEST", "BAD REQUEST"},
+    };
+    for (const auto& [reply, expected] : cases) {
+        net->AlwaysAnswer(reply);
+        EXPECT_EQ(device->GetBatteryState(out), 0);
+        EXPECT_THAT(out, HasSubstr(expected));
+    }
+}
+
+} // namespace
