@@ -1,7 +1,7 @@
 # What the two libraries need. The stand-ins, tests and benchmarks look for the rest themselves.
 
 find_package(Threads REQUIRED)
-find_package(Boost 1.74 REQUIRED COMPONENTS filesystem regex thread)
+find_package(Boost 1.74 REQUIRED COMPONENTS regex thread)
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(SQLite3 REQUIRED)
 

@@ -32,7 +32,7 @@ public:
     /// Adds what `folder` holds to a zip archive.
     static int Zip(const std::string& folder, const std::string& archive);
 
-    /// Fails rather than replace a file that is already in `folder`.
+    /// Fails rather than replace a file that is already in `folder`, and for a `folder` with a '*' in its path.
     static int UnZip(const std::string& archive, const std::string& folder, const std::string& unused);
 
     /// Copies one entry, or for an empty name the first, over `destination`. Gives 0 if the archive has no such entry,

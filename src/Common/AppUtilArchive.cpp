@@ -21,6 +21,7 @@ using ku::filesystem::path_utility;
 namespace {
 
 constexpr char kArchiver[] = "7z";
+constexpr char kNoWildcards[] = "-spd"; // A star or a question mark in a name stands for itself.
 constexpr int kFoldersUpToArchiver = 4;
 
 class ScratchFolder {
@@ -92,11 +93,11 @@ std::string AsOperand(const std::string& path)
 // An empty `entry` stands for all.
 bool Extract(const std::string& archive, const std::string& folder, const std::string& entry)
 {
-    if (archive.empty() || folder.empty())
+    // For a star in the output folder the archiver always puts the archive's name, and so would fill another folder.
+    if (archive.empty() || folder.empty() || folder.find('*') != std::string::npos)
         return false;
 
-    // -spd: a star or a question mark in a name is no wildcard.
-    std::vector<std::string> arguments = {"x", "-spd", AsOperand(archive), "-o" + folder};
+    std::vector<std::string> arguments = {"x", kNoWildcards, AsOperand(archive), "-o" + folder};
     if (!entry.empty())
         arguments.push_back("-i!" + entry);
     return RunArchiver(std::move(arguments));
@@ -143,10 +144,10 @@ bool CopyRegularFile(const std::string& from, const std::string& to)
 
 int CAppUtil::Zip(const std::string& folder, const std::string& archive)
 {
-    // The archiver is content with a pattern that matches nothing.
     if (!dir_utility::is_dir(folder.c_str()) || archive.empty())
         return 0;
-    return RunArchiver({"a", "-tzip", AsOperand(archive), AsOperand(folder) + "/*"}) ? 1 : 0;
+    // "/." stands for all that the folder holds. "/*" would make a pattern of the folder's own name too.
+    return RunArchiver({"a", "-tzip", kNoWildcards, AsOperand(archive), AsOperand(folder) + "/."}) ? 1 : 0;
 }
 
 int CAppUtil::UnZip(const std::string& archive, const std::string& folder, const std::string& /*unused*/)

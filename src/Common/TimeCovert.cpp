@@ -128,12 +128,12 @@ double CTimeCovert::CurrentTimeToiTunesTimeSpan_1904(int tz)
 
 double CTimeCovert::CurrentTimeToiTunesTimeSpan_2001(double secs, int /*tz*/)
 {
-    return secs - kEpoch2001;
+    return std::trunc(secs) - kEpoch2001;
 }
 
 double CTimeCovert::ConvertToPhotoTimeSpan(double secs)
 {
-    return secs + kEpoch2001 - kEpoch1904;
+    return std::trunc(secs) + kEpoch2001 - kEpoch1904;
 }
 
 double CTimeCovert::StringToTimeSpan_1970(const std::string& text, int tz)

@@ -1,11 +1,11 @@
 #include "format_utility.h"
 
 #include "Ascii.h"
+#include "CLocale.h"
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 
 namespace ku::text {
@@ -20,13 +20,6 @@ struct SizeUnit {
 };
 
 constexpr SizeUnit kSizeUnits[] = {{1099511627776.0, "TB"}, {1073741824.0, "GB"}, {1048576.0, "MB"}, {1024.0, "KB"}};
-
-locale_t c_locale()
-{
-    // For "C", glibc hands out a static object: this cannot fail, and there is nothing to free.
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return locale;
-}
 
 template <class T>
 std::basic_string<T> widen(const std::string& ascii)
@@ -102,20 +95,20 @@ template <class T>
 int format_utility_t<T>::str_to_sint32(const T* text)
 {
     const int base = std::is_same_v<T, char> ? kDecimal : kBaseFromPrefix;
-    return static_cast<int>(strtol_l(narrow(text).c_str(), nullptr, base, c_locale()));
+    return static_cast<int>(strtol_l(narrow(text).c_str(), nullptr, base, CLocale()));
 }
 
 template <class T>
 std::uint64_t format_utility_t<T>::str_to_uint64(const T* text)
 {
-    return strtoull_l(narrow(text).c_str(), nullptr, kDecimal, c_locale());
+    return strtoull_l(narrow(text).c_str(), nullptr, kDecimal, CLocale());
 }
 
 template <class T>
 std::int64_t format_utility_t<T>::str_to_sint64(const T* text)
 {
     if constexpr (std::is_same_v<T, char>)
-        return strtoll_l(narrow(text).c_str(), nullptr, kDecimal, c_locale());
+        return strtoll_l(narrow(text).c_str(), nullptr, kDecimal, CLocale());
     else
         return static_cast<std::int64_t>(str_to_uint64(text));
 }
@@ -123,13 +116,13 @@ std::int64_t format_utility_t<T>::str_to_sint64(const T* text)
 template <class T>
 float format_utility_t<T>::str_to_float32(const T* text)
 {
-    return strtof_l(narrow(text).c_str(), nullptr, c_locale());
+    return strtof_l(narrow(text).c_str(), nullptr, CLocale());
 }
 
 template <class T>
 double format_utility_t<T>::str_to_float64(const T* text)
 {
-    return strtod_l(narrow(text).c_str(), nullptr, c_locale());
+    return strtod_l(narrow(text).c_str(), nullptr, CLocale());
 }
 
 template <class T>

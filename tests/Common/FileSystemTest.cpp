@@ -243,11 +243,24 @@ TEST(Walk, FollowsALinkUpTheTreeUntilTheDepthLimit)
     EXPECT_EQ(entries.front()->path, dir / "up");
 }
 
+TEST(Walk, GivesUpOnLinksThatDoubleItAtEveryLevel)
+{
+    const TempDir dir;
+    create_symlink(".", dir / "left");
+    create_symlink(".", dir / "right");
+    FileEnumList entries;
+    EXPECT_FALSE(CXFileSystem::RecurseEnumFilePathEx(EnumType_File, dir.Path(), 1, 128, entries, nullptr));
+}
+
 TEST(Walk, FailsAtAnUnreadableFolderAndKeepsWhatItFound)
 {
     const TempDir dir;
     WriteFile(dir / "s/b.txt", "x");
     FileEnumList entries;
+    // With descriptors to spare first: UBSan needs a pipe to check a type that it meets for the first time.
+    ASSERT_TRUE(CXFileSystem::RecurseEnumFilePathEx(EnumType_All, dir.Path(), 1, 128, entries, nullptr));
+    entries.clear();
+
     bool whole = true;
     {
         const SpareDescriptors one(1);
@@ -292,6 +305,18 @@ TEST_F(Archives, RoundTripUnderNamesThatLookLikeSwitchesOrCommands)
     EXPECT_THROW(CAppUtil::UnZipOneFile("@a.zip", "sub", "one", ""), std::filesystem::filesystem_error);
     EXPECT_EQ(ReadFile("one"), "shell");
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left behind";
+}
+
+TEST_F(Archives, TakeNoFolderNameForAPattern)
+{
+    for (const char* name : {"a*/.hidden", "a*/sub/one", "ab/private"})
+        WriteFile(m_dir / name, "x");
+
+    ASSERT_EQ(CAppUtil::Zip("a*", "a.zip"), 1);
+    ASSERT_EQ(CAppUtil::UnZip("a.zip", "out?", ""), 1);
+    EXPECT_THAT(ListFiles(m_dir / "out?"), ElementsAre(".hidden", "sub/one"));
+    EXPECT_EQ(CAppUtil::UnZip("a.zip", "out*", ""), 0);
+    EXPECT_FALSE(PathExists("outa"));
 }
 
 TEST_F(Archives, GiveTheFirstEntryForAnEmptyNameAndNothingFromOutside)

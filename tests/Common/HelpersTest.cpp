@@ -60,8 +60,8 @@ TEST(TimeText, CountsFromTheEpochAndAddsOnlyTheGivenZone)
     EXPECT_EQ(CTimeCovert::iTunesTimeSpanToString_1904(0, 0), "1904/01/01 00:00:00");
     EXPECT_EQ(CTimeCovert::LocalTimeSpanToString_1970(0, 0), "1970/01/01 02:00:00");
     EXPECT_EQ(CTimeCovert::LocalTimeSpanToString_2001(0, -3600), "2000/12/31 23:00:00");
-    EXPECT_EQ(CTimeCovert::ConvertToPhotoTimeSpan(0), 3061152000);
-    EXPECT_EQ(CTimeCovert::CurrentTimeToiTunesTimeSpan_2001(978307200, 5), 0);
+    EXPECT_EQ(CTimeCovert::ConvertToPhotoTimeSpan(-0.5), 3061152000);
+    EXPECT_EQ(CTimeCovert::CurrentTimeToiTunesTimeSpan_2001(978307200.9, 5), 0);
 
     for (const double absurd : {1e300, -1e300, std::nan("")})
         EXPECT_THAT(CTimeCovert::iTunesTimeSpanToString_2001(absurd, 0), MatchesRegex("-?[0-9]+/../.. ..:..:.."));

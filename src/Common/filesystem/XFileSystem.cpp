@@ -7,23 +7,31 @@
 #include <boost/make_shared.hpp>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include <sys/stat.h>
 
 namespace {
 
+// One link up the tree is passed once a level, until the depth limit. Two double the walk at every level, and it would
+// run until the host's memory is gone.
+constexpr int kMostPassesOfOneLink = 256;
+
 struct Walk {
-    bool List(int parent, const char* name, const std::string& path, int depth) const;
-    bool Visit(int parent, const char* name, const std::string& path, int depth) const;
+    bool List(int parent, const char* name, const std::string& path, int depth);
+    bool Visit(int parent, const char* name, const std::string& path, int depth);
+    bool MayEnter(int parent, const char* name);
     void Report(EnumType type, const std::string& path, std::uint64_t size) const;
 
     EnumType flags;
     int maxDepth;
     FileEnumList& out;
     long long* total;
+    std::map<std::pair<dev_t, ino_t>, int> linkPasses{};
 };
 
-bool Walk::List(int parent, const char* name, const std::string& path, int depth) const
+bool Walk::List(int parent, const char* name, const std::string& path, int depth)
 {
     FolderReader folder(parent, name);
     while (const char* child = folder.Next()) {
@@ -33,7 +41,7 @@ bool Walk::List(int parent, const char* name, const std::string& path, int depth
     return !folder.Failed();
 }
 
-bool Walk::Visit(int parent, const char* name, const std::string& path, int depth) const
+bool Walk::Visit(int parent, const char* name, const std::string& path, int depth)
 {
     struct stat status;
     if (fstatat(parent, name, &status, 0) != 0) {
@@ -46,7 +54,15 @@ bool Walk::Visit(int parent, const char* name, const std::string& path, int dept
     if (!S_ISDIR(status.st_mode))
         return true;
     Report(EnumType_Folder, path, 0);
-    return depth >= maxDepth || List(parent, name, path, depth + 1);
+    return depth >= maxDepth || (MayEnter(parent, name) && List(parent, name, path, depth + 1));
+}
+
+bool Walk::MayEnter(int parent, const char* name)
+{
+    struct stat status;
+    if (fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return !S_ISLNK(status.st_mode) || ++linkPasses[{status.st_dev, status.st_ino}] <= kMostPassesOfOneLink;
 }
 
 void Walk::Report(EnumType type, const std::string& path, std::uint64_t size) const

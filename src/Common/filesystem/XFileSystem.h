@@ -26,7 +26,8 @@ public:
     /// Appends the regular files and folders below `folder` to `out`, unsorted, each folder just before what it holds,
     /// and adds the reported files' sizes to `*total` unless that is null. Links are followed. The folder's own
     /// entries are at `depth`, usually 1, and nothing deeper than `maxDepth` is listed.
-    /// Stops with false at the first thing that cannot be read; what was found until then stays.
+    /// Stops with false at the first thing that cannot be read, and where links lead round in circles that multiply;
+    /// what was found until then stays.
     static bool RecurseEnumFilePathEx(EnumType flags, std::string folder, int depth, int maxDepth, FileEnumList& out,
                                       long long* total);
 

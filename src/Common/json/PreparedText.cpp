@@ -1,12 +1,12 @@
 #include "json/PreparedText.h"
 
+#include "CLocale.h"
 #include "Hex.h"
 
 #include <json/value.h>
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <optional>
 
@@ -66,9 +66,8 @@ bool IsReal(std::string_view number)
 // Not std::from_chars, which gives no value for a number that is too large or too small.
 std::optional<double> ToReal(const std::string& number)
 {
-    static const locale_t kCLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
-    const double real = strtod_l(number.c_str(), &end, kCLocale);
+    const double real = strtod_l(number.c_str(), &end, CLocale());
     return *end == '\0' ? std::optional(real) : std::nullopt;
 }
 

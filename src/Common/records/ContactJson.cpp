@@ -4,6 +4,7 @@
 #include "records/RecordKeys.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -70,12 +71,38 @@ struct PictureKey {
 
     static void Write(const Korvex_ContactInfo& contact, Json::Value& object)
     {
-        std::string url;
+        std::string url = contact.PhotoUrl;
         if (const int length = contact.Photo.get<1>(); length > 1) {
             url = kPrefix;
             CCryptUtil::Base64Encoder(contact.Photo.get<0>().get(), length, url);
         }
         MemberOf(object, kPhoto) = url;
+    }
+};
+
+/// Reads the picture as the URL that PictureKey would write for it.
+struct PictureUrlKey {
+    static void Read(const Json::Value& object, Korvex_ContactInfo& contact)
+    {
+        constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        constexpr std::size_t kDigitsPerGroup = 4;
+
+        const std::string url = json::asString(json::member(object, kPhoto));
+        std::string digits;
+        for (std::size_t at = PictureKey::kPrefix.size(), run = 0; at < url.size(); at += run + 1) {
+            run = std::strspn(&url[at], kDigits);
+            digits.append(url, at, run);
+        }
+
+        // Whole groups would be encoded just as they stand.
+        const std::size_t whole = digits.size() - digits.size() % kDigitsPerGroup;
+        std::string lastBytes;
+        CCryptUtil::Base64Decoder(digits.substr(whole), lastBytes);
+        if (whole == 0 && lastBytes.size() <= 1)
+            return;
+        digits.resize(whole);
+        CCryptUtil::Base64Encoder(lastBytes, digits);
+        contact.PhotoUrl.assign(PictureKey::kPrefix).append(digits);
     }
 };
 
@@ -132,7 +159,6 @@ constexpr Table kContactKeys{
     Key{"Job", &Korvex_ContactInfo::Job},
     Key{"AcountName", &Korvex_ContactInfo::AcountName},
     Key{"Note", &Korvex_ContactInfo::Note},
-    PictureKey{},
     SubItems{"Phone", &Korvex_ContactInfo::Phone, kNamedKeys<Korvex_PhoneInfo>},
     SubItems{"Email", &Korvex_ContactInfo::Email, kNamedKeys<Korvex_EmailInfo>},
     SubItems{"Website", &Korvex_ContactInfo::URL, kNamedKeys<Korvex_URLInfo>},
@@ -142,15 +168,16 @@ constexpr Table kContactKeys{
     BirthdayEvent{},
 };
 
-constexpr Table kCompactContactKeys{
-    kContactKeys,
-    SubItems{kGroup, &Korvex_ContactInfo::Group, BareGroupId{}},
-};
+constexpr SubItems kGroupIdsKey{kGroup, &Korvex_ContactInfo::Group, BareGroupId{}};
+
+constexpr Table kCompactContactKeys{kContactKeys, PictureKey{}, kGroupIdsKey};
+constexpr Table kShownContactKeys{kContactKeys, PictureUrlKey{}, kGroupIdsKey};
 
 constexpr Table kFullContactKeys{
     Key{"Birthday", &Korvex_ContactInfo::Birthday, Use::WriteOnly}, // First, as BirthdayEvent changes the field.
     Computed{kUpdateHead, [](const Korvex_ContactInfo& contact) { return FieldValue(contact.Photo.get<2>()); }},
     kContactKeys,
+    PictureKey{},
     SubItems{kGroup, &Korvex_ContactInfo::Group, Table{kIdKey, kOperatorKey, kLabelKey, kMemberKey}},
 };
 
@@ -203,6 +230,12 @@ void CJsonConvert::JsonConvert_Contact(Korvex_DevicePlatform platform, const std
                                        RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op)
 {
     ReadList(ContactKeys::SentBy(platform), text, contacts, op);
+}
+
+void CJsonConvert::JsonConvert_ContactToShow(const std::string& text, RecordList<Korvex_ContactInfo>& contacts,
+                                             Korvex_OperationType op)
+{
+    ReadList(kShownContactKeys, text, contacts, op);
 }
 
 void CJsonConvert::JsonConvert_Contact(Korvex_DevicePlatform, boost::shared_ptr<Korvex_ContactInfo>& contact,

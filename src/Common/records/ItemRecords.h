@@ -165,6 +165,7 @@ struct Korvex_ContactInfo : Korvex_ContactBaseItem {
     std::string Note;
     /// The picture's bytes, their number, and the picture's own change mark.
     boost::tuple<boost::shared_array<unsigned char>, int, Korvex_OperationType> Photo;
+    std::string PhotoUrl; ///< In place of `Photo`, for a contact that is only passed on as JSON.
 };
 
 // Everything else

@@ -87,6 +87,10 @@ public:
                                     boost::shared_ptr<Korvex_ContactInfo>& contact, Korvex_OperationType op);
     static void JsonConvert_Contact(Korvex_DevicePlatform platform, const std::string& text,
                                     RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op);
+    /// Reads an Android list for the compact form, in which it then comes out the same. Pictures go undecoded into
+    /// `PhotoUrl`, since decoding and encoding them would take twice as long as all the rest.
+    static void JsonConvert_ContactToShow(const std::string& text, RecordList<Korvex_ContactInfo>& contacts,
+                                          Korvex_OperationType op);
 
     /// The `compact` form has no "Birthday" or "UpdateHead", and only the ID of each group. A contact with a
     /// `BirthdayDate` is written with a birthday event, and its `Birthday` is then set to that date.

@@ -106,6 +106,26 @@ TEST(ContactJson, APictureOfOneByteCountsAsNone)
     EXPECT_THAT(Written(contact, kFull), HasSubstr(R"("Photo":"",)"));
 }
 
+TEST(ContactJson, AContactToShowComesOutAsIfItsPictureHadBeenDecoded)
+{
+    const auto written = [](RecordList<Korvex_ContactInfo>& contacts) {
+        std::string text;
+        CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, contacts, text, kCompact);
+        return text;
+    };
+    for (const char* picture : {"", "====", "Y", "YQ==", "YWI", "YWJj", "YWJjZ", "YWJjZR==", "YWJjZGV",
+                                "YQ==YQ==", R"(+/9z\nAZ a\u0000é-0\r\n)"}) {
+        const std::string list =
+            std::string("[") + kFullContact + R"(,{"Group":[7],"Photo":"data:image/png;base64,)" + picture + "\"},{}]";
+        RecordList<Korvex_ContactInfo> shown;
+        RecordList<Korvex_ContactInfo> decoded;
+        CJsonConvert::JsonConvert_ContactToShow(list, shown, OperationType_Restore);
+        CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, list, decoded, OperationType_Restore);
+        EXPECT_EQ(shown.size(), 3U) << picture;
+        EXPECT_EQ(written(shown), written(decoded)) << picture;
+    }
+}
+
 TEST(ContactJson, ABirthdayDateBecomesTheLastEvent)
 {
     const Contact contact = Read(R"({"Operator":3,"Event":[{"Name":"own"}]})");
