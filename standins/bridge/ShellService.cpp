@@ -145,10 +145,11 @@ std::string ReadPiece(int fd)
     return piece;
 }
 
-/// Returns when the client has hung up.
-void ForwardInput(Client& client, UniqueFd input, bool packets)
+// These two return when the client has hung up.
+
+void ForwardPackets(Client& client, UniqueFd input)
 try {
-    while (packets) {
+    for (;;) {
         const std::string header = client.Read(5);
         const std::string data = client.Read(DecodeNumber(&header[1]));
         if (header[0] == kStdin)
@@ -156,10 +157,14 @@ try {
         else if (header[0] == kCloseStdin)
             input.Reset();
     }
-    for (std::string piece; !(piece = ReadPiece(client.Socket())).empty();)
-        stage::WriteAll(input.Get(), piece);
 } catch (const Hangup&) {
     // This is how a stream of packets ends.
+}
+
+void ForwardBytes(Client& client, UniqueFd input)
+{
+    for (std::string piece; !(piece = ReadPiece(client.Socket())).empty();)
+        stage::WriteAll(input.Get(), piece);
 }
 
 /// Returns when the shell has closed its output.
@@ -207,7 +212,7 @@ void ServeShell(Client& client, const BridgeDevice& device, const std::string& r
     (terminal ? StartOnTerminal : StartOnPipes)(shell, streams, device, command);
     client.SendOkay();
     const auto forwarder = std::async(std::launch::async, [&] {
-        ForwardInput(client, std::move(streams.input), packets);
+        (packets ? ForwardPackets : ForwardBytes)(client, std::move(streams.input));
         shell->Kill();
     });
     ForwardOutput(client.Socket(), streams, packets);

@@ -6,6 +6,7 @@
 #include "base/file.h"
 #include "base/string_utils.h"
 #include "base/sysdeps.h"
+#include "filesystem/FolderReader.h"
 #include "server/fdevent.h"
 
 #include <openssl/pem.h>
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <set>
 
-#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
@@ -83,11 +83,10 @@ bool read_keys(const std::string& path, bool allow_dir)
     if (!S_ISDIR(status.st_mode) || !allow_dir)
         return false;
 
-    // "." and ".." are folders, and are refused as such.
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path.c_str()), closedir);
+    FolderReader folder(AT_FDCWD, path.c_str());
     bool any = false;
-    while (const dirent* entry = folder ? readdir(folder.get()) : nullptr)
-        any |= read_keys(path + "/" + entry->d_name, false);
+    while (const char* name = folder.Next())
+        any |= read_keys(path + "/" + name, false);
     return any;
 }
 

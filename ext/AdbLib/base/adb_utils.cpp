@@ -114,15 +114,10 @@ std::string adb_get_android_dir_path()
 
 void close_stdin()
 {
-    UniqueFd null_device(adb_open(_PATH_DEVNULL, O_RDONLY));
+    const UniqueFd null_device(adb_open(_PATH_DEVNULL, O_RDONLY));
     if (!null_device)
         fatal_errno("failed to open %s", _PATH_DEVNULL);
-
-    // In a process without standard input, the open itself has filled the gap.
-    const int result = null_device.Get() == STDIN_FILENO
-                           ? fcntl(null_device.Release(), F_SETFD, 0)
-                           : retry_on_eintr([&] { return dup2(null_device.Get(), STDIN_FILENO); });
-    if (result == -1)
+    if (TEMP_FAILURE_RETRY(dup2(null_device.Get(), STDIN_FILENO)) == -1)
         fatal_errno("failed to redirect stdin to %s", _PATH_DEVNULL);
 }
 

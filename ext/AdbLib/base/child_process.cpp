@@ -58,7 +58,8 @@ private:
 };
 
 // The four functions below run between fork and exec, where another thread's lock may be held for ever. They make
-// async-signal-safe calls only, and allocate nothing.
+// async-signal-safe calls only, and allocate nothing. Children end by _Exit, since ThreadSanitizer's _exit would print
+// the host's buffered output a second time.
 
 void reset_signals()
 {
@@ -103,7 +104,7 @@ void report_exec_failure(const std::string& prefix, int reason)
             execv(path.c_str(), argv);
         report_exec_failure(command.exec_failure_prefix, errno);
     }
-    _exit(kExecFailedStatus);
+    std::_Exit(kExecFailedStatus);
 }
 
 // The program's parent is a go-between that ends at once, with 0 or an error number, and so leaves it to init.
@@ -120,7 +121,7 @@ pid_t start_go_between(const ChildCommand& command)
     const pid_t program = _Fork();
     if (program == 0)
         become_program(command, paths, argv.data());
-    _exit(program < 0 ? errno : 0);
+    std::_Exit(program < 0 ? errno : 0);
 }
 
 } // namespace
@@ -133,7 +134,7 @@ bool start_child(const ChildCommand& command)
 
     // The status stays 0 if the host collects every child itself.
     int status = 0;
-    retry_on_eintr([&] { return waitpid(go_between, &status, 0); });
+    TEMP_FAILURE_RETRY(waitpid(go_between, &status, 0));
     errno = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
     return status == 0;
 }

@@ -2,6 +2,7 @@
 
 #include "UniqueFd.h"
 #include "base/sysdeps.h"
+#include "filesystem/FileContent.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 namespace bridge::base {
 namespace {
 
-constexpr size_t kReadSize = 8192;
 constexpr size_t kFirstLinkSize = 4096;
 constexpr mode_t kDefaultMode = 0666;
 
@@ -37,12 +37,7 @@ bool write_file(const std::string& content, const std::string& path, mode_t mode
 
 bool ReadFdToString(int fd, std::string* content)
 {
-    content->clear();
-    char buffer[kReadSize];
-    ssize_t count = 0;
-    while ((count = adb_read(fd, buffer, sizeof buffer)) > 0)
-        content->append(buffer, count);
-    return count == 0;
+    return ReadAll(fd, *content);
 }
 
 bool ReadFileToString(const std::string& path, std::string* content, bool follow_symlinks)
@@ -84,13 +79,7 @@ bool ReadFully(int fd, void* data, size_t count)
 
 bool WriteFully(int fd, const void* data, size_t count)
 {
-    for (size_t done = 0; done < count;) {
-        const ssize_t written = adb_write(fd, static_cast<const char*>(data) + done, count - done);
-        if (written < 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return WriteAll(fd, data, count);
 }
 
 bool RemoveFileIfExists(const std::string& path, std::string* err)

@@ -13,13 +13,18 @@ constexpr int kKeepAliveProbes = 10;
 
 using AddressCall = int (*)(int, const sockaddr*, socklen_t);
 
+UniqueFd open_socket(int type)
+{
+    return own_descriptor(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+}
+
 bool call_with_loopback(AddressCall call, int fd, int port)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return retry_on_eintr([&] { return call(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address); }) == 0;
+    return TEMP_FAILURE_RETRY(call(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address)) == 0;
 }
 
 bool set_option(int fd, int level, int name, int value)
@@ -37,13 +42,13 @@ int unsupported()
 
 int network_loopback_client(int port, int type, std::string*)
 {
-    UniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    UniqueFd fd = open_socket(type);
     return fd && call_with_loopback(connect, fd.Get(), port) ? fd.Release() : -1;
 }
 
 int network_loopback_server(int port, int type, std::string*)
 {
-    UniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    UniqueFd fd = open_socket(type);
     if (!fd || !set_option(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) || !call_with_loopback(bind, fd.Get(), port))
         return -1;
     if (type == SOCK_STREAM && listen(fd.Get(), kListenBacklog) != 0)

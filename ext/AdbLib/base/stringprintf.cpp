@@ -1,7 +1,8 @@
 #include "base/stringprintf.h"
 
+#include "CLocale.h"
+
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 
 namespace bridge::base {
@@ -12,8 +13,7 @@ constexpr size_t kShortText = 1024;
 // Works on a copy, so that the caller can go through `ap` again.
 [[gnu::format(printf, 3, 0)]] int format_into(char* buffer, size_t size, const char* format, va_list ap)
 {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
-    const locale_t previous = uselocale(classic);
+    const locale_t previous = uselocale(CLocale());
     va_list copy;
     va_copy(copy, ap);
     const int length = std::vsnprintf(buffer, size, format, copy);

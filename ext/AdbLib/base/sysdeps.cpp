@@ -35,17 +35,25 @@ std::string errno_text(int number)
 
 ssize_t adb_read(int fd, void* buf, size_t len)
 {
-    return retry_on_eintr([&] { return read(fd, buf, len); });
+    return TEMP_FAILURE_RETRY(read(fd, buf, len));
 }
 
 ssize_t adb_write(int fd, const void* buf, size_t len)
 {
-    return retry_on_eintr([&] { return write(fd, buf, len); });
+    return TEMP_FAILURE_RETRY(write(fd, buf, len));
 }
 
 ssize_t unix_read_interruptible(int fd, void* buf, size_t len)
 {
     return read(fd, buf, len);
+}
+
+UniqueFd own_descriptor(int fd)
+{
+    UniqueFd owned(fd < 0 ? -1 : fd);
+    if (owned && fd <= STDERR_FILENO)
+        owned.Reset(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    return owned;
 }
 
 int adb_open(const char* path, int flags)
@@ -67,7 +75,8 @@ int unix_open(const char* path, int flags, ...)
         mode = va_arg(args, int);
         va_end(args);
     }
-    return retry_on_eintr([&] { return open(path, flags, mode); });
+    const int fd = TEMP_FAILURE_RETRY(open(path, flags, mode));
+    return flags & O_CLOEXEC ? own_descriptor(fd).Release() : fd;
 }
 
 void adb_unlink(const char* path)
@@ -87,7 +96,7 @@ void adb_shutdown(int fd)
 
 int adb_poll(pollfd* fds, size_t count, int timeout)
 {
-    return retry_on_eintr([&] { return poll(fds, count, timeout); });
+    return TEMP_FAILURE_RETRY(poll(fds, count, timeout));
 }
 
 int adb_setsockopt(int fd, int level, int name, const void* value, socklen_t length)

@@ -3,6 +3,8 @@
 // The system calls that every layer uses. Each takes and gives what its call does, unless it says otherwise, and
 // those that can be interrupted by a signal try again.
 
+#include "UniqueFd.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <string>
@@ -11,16 +13,6 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-
-/// Repeats `call` while it gives -1 with EINTR.
-template <class Call>
-auto retry_on_eintr(Call&& call)
-{
-    auto result = call();
-    while (result == -1 && errno == EINTR)
-        result = call();
-    return result;
-}
 
 /// The system's English text for an error number. Unlike strerror, safe on any thread and under any locale.
 std::string errno_text(int number = errno);
@@ -31,11 +23,15 @@ ssize_t adb_write(int fd, const void* buf, size_t len);
 /// One read, which a signal ends with EINTR.
 ssize_t unix_read_interruptible(int fd, void* buf, size_t len);
 
-/// The descriptors of these two are close-on-exec.
+/// Owns `fd`, under a number that no standard stream has. Where the host has closed one of those, a new descriptor
+/// takes its place, and would receive our diagnostics or pass for the keyboard.
+UniqueFd own_descriptor(int fd);
+
+/// The descriptors of these two are close-on-exec and have been through `own_descriptor`.
 int adb_open(const char* path, int flags);
 int adb_creat(const char* path, int mode);
 
-/// A mode follows `flags` only with O_CREAT. Close-on-exec only if `flags` asks for it.
+/// A mode follows `flags` only with O_CREAT. Like the two above only if `flags` has O_CLOEXEC.
 int unix_open(const char* path, int flags, ...);
 
 void adb_unlink(const char* path);

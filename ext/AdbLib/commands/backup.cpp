@@ -17,7 +17,7 @@ constexpr int kEndMarkerSize = 1024;
 int receive_archive(int connection, const char* path)
 {
     adb_unlink(path);
-    UniqueFd file = own_descriptor(adb_creat(path, kArchiveMode));
+    UniqueFd file(adb_creat(path, kArchiveMode));
     if (!file)
         return complain("adb: backup unable to create file '%s': %s\n", path, errno_text().c_str());
 
@@ -66,7 +66,7 @@ int restore(const Words& words, const char* serial)
 
     const char* path = words[1].c_str();
     std::string error;
-    if (const UniqueFd file = own_descriptor(adb_open(path, O_RDONLY)); !file)
+    if (const UniqueFd file(adb_open(path, O_RDONLY)); !file)
         complain("adb: unable to open file %s: %s\n", path, errno_text().c_str());
     else if (const UniqueFd connection = open_service("restore:", serial, &error); !connection)
         complain("adb: unable to connect for restore: %s\n", error.c_str());

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr size_t kRootReplyLimit = 256;
@@ -17,10 +19,11 @@ constexpr std::chrono::milliseconds kDaemonRestartPause{3};
 
 bool copy_standard_input(int connection)
 {
-    if (stdin_is_usable())
-        return copy_to_file(STDIN_FILENO, connection);
-    errno = EBADF;
-    return false;
+    if (!stdin_is_usable()) {
+        errno = EBADF;
+        return false;
+    }
+    return copy_to_file(STDIN_FILENO, connection) && shutdown(connection, SHUT_WR) == 0 && discard_rest(connection);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ int reboot_bootloader(const CommandLine& line, std::string& output);
 /// "jdwp" and "track-jdwp".
 int list_debuggable(const CommandLine& line, std::string& output);
 
-/// "exec-in" and "exec-out".
+/// "exec-in" and "exec-out". Both run until the device ends the stream.
 int exec_command(const Words& words, const char* serial);
 
 /// Also "lolcat" and "longcat". Runs until the device ends the stream.

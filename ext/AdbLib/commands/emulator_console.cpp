@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kNoPort = -1;
-constexpr size_t kDiscardPieceSize = 8192;
 
 /// Anything may follow the number, so that a line of the device list will do.
 int port_in_serial(std::string_view serial)
@@ -61,10 +60,7 @@ int adb_send_emulator_command(const Words& words, const char* serial)
     if (!WriteFdExactly(console.Get(), text))
         return report_error(perror_str("cannot write to emulator"));
 
-    // Closing with its answer unread would reset the connection, perhaps before the console has acted.
-    char piece[kDiscardPieceSize];
-    while (adb_read(console.Get(), piece, sizeof piece) > 0) {
-    }
+    discard_rest(console.Get());
     return kStatusSuccess;
 }
 
@@ -80,7 +76,7 @@ UniqueFd connect_to_console(const char* serial)
         return {};
 
     std::string error;
-    UniqueFd console = own_descriptor(network_loopback_client(port, SOCK_STREAM, &error));
+    UniqueFd console(network_loopback_client(port, SOCK_STREAM, &error));
     if (!console)
         complain("error: could not connect to TCP port %d: %s\n", port, error.c_str());
     return console;

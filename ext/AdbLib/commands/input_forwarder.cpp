@@ -28,7 +28,7 @@ UniqueFd open_standard_input()
 
     struct stat status {};
     if (unix_isatty(STDIN_FILENO) || (fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode))) {
-        if (UniqueFd reopened = own_descriptor(adb_open("/proc/self/fd/0", O_RDONLY | O_NONBLOCK | O_NOCTTY)))
+        if (UniqueFd reopened{adb_open("/proc/self/fd/0", O_RDONLY | O_NONBLOCK | O_NOCTTY)})
             return reopened;
     }
     return UniqueFd(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));

@@ -96,7 +96,7 @@ Reply stream_package(const std::string& path, const std::function<std::string(st
                      const char* serial)
 {
     const std::optional<std::uint64_t> size = file_size(path);
-    const UniqueFd file = size ? own_descriptor(adb_open(path.c_str(), O_RDONLY)) : UniqueFd();
+    const UniqueFd file = size ? UniqueFd(adb_open(path.c_str(), O_RDONLY)) : UniqueFd();
     if (!size || !file) {
         complain("Failed to %s %s: %s\n", size ? "open" : "stat", path.c_str(), errno_text().c_str());
         return std::nullopt;

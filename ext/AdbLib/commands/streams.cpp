@@ -33,7 +33,7 @@ int dump_raw_stream(int fd, std::string& output, StandardStreamsCallbackInterfac
 bool stream_goes_on(int fd)
 {
     char byte = 0;
-    return retry_on_eintr([&] { return recv(fd, &byte, 1, MSG_PEEK); }) > 0;
+    return TEMP_FAILURE_RETRY(recv(fd, &byte, 1, MSG_PEEK)) > 0;
 }
 
 int dump_packets(int fd, std::string& output, StandardStreamsCallbackInterface& sink)
@@ -80,14 +80,6 @@ void StandardStreamsCallbackInterface::OnStream(std::string* string, FILE* strea
     }
 }
 
-UniqueFd own_descriptor(int fd)
-{
-    UniqueFd owned(fd < 0 ? -1 : fd);
-    if (owned && fd <= STDERR_FILENO)
-        owned.Reset(fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-    return owned;
-}
-
 UniqueFd open_service(const std::string& service, const char* serial, std::string* error)
 {
     const int fd = adb_connect(service, serial, error);
@@ -116,6 +108,15 @@ bool copy_to_file(int in_fd, int out_fd)
             return false;
     }
     return length == 0;
+}
+
+bool discard_rest(int fd)
+{
+    char piece[kRawPieceSize];
+    for (;;) {
+        if (const ssize_t length = adb_read(fd, piece, sizeof piece); length <= 0)
+            return length == 0;
+    }
 }
 
 void write_zeros(int bytes, int fd)

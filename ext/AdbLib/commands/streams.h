@@ -3,6 +3,7 @@
 // Opening a service and moving its bytes.
 
 #include "UniqueFd.h"
+#include "base/sysdeps.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -43,10 +44,6 @@ private:
 /// Collects nothing, so all threads can share it.
 extern DefaultStandardStreamsCallback DEFAULT_STANDARD_STREAMS_CALLBACK;
 
-/// Owns `fd`, under a number that no standard stream has. Where the host has closed one of those, a new descriptor
-/// takes its place, and would receive our diagnostics or pass for the keyboard.
-UniqueFd own_descriptor(int fd);
-
 /// `adb_connect`, with an owner for the connection. Empty on failure.
 UniqueFd open_service(const std::string& service, const char* serial, std::string* error);
 
@@ -58,6 +55,10 @@ int read_and_dump(int fd, std::string& output, bool use_shell_protocol, Standard
 /// Copies until `in_fd` ends. A terminal on standard input is in raw mode meanwhile if it is the source. False, with
 /// errno set, if a read or a write fails.
 [[nodiscard]] bool copy_to_file(int in_fd, int out_fd);
+
+/// Reads to the end of the stream and keeps nothing. Closing with bytes unread would reset the connection, and drop
+/// what we have sent but the peer has not yet taken. False, with errno set, if a read fails.
+bool discard_rest(int fd);
 
 void write_zeros(int bytes, int fd);
 

@@ -32,7 +32,7 @@ void apply_attributes(int terminal, const termios& attributes)
 {
     // The job may have been sent to the background in the meantime.
     const bool was_blocked = mask_signal(SIG_BLOCK, SIGTTOU);
-    retry_on_eintr([&] { return tcsetattr(terminal, TCSAFLUSH, &attributes); });
+    TEMP_FAILURE_RETRY(tcsetattr(terminal, TCSAFLUSH, &attributes));
     if (!was_blocked)
         mask_signal(SIG_UNBLOCK, SIGTTOU);
 }

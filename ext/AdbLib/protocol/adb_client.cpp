@@ -8,6 +8,8 @@
 #include "protocol/adb_io.h"
 #include "protocol/server_launch.h"
 
+#include <korvex/Export.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +17,13 @@
 
 using bridge::base::StringPrintf;
 
+KORVEX_EXPORT thread_local char __adb_server_socket_spec[kMaxSocketSpecLength + 1] = "tcp:5037";
+
 namespace {
 
 constexpr std::chrono::milliseconds kServerStartPause(3);
 constexpr size_t kStatusSize = 4;
 
-thread_local char __adb_server_socket_spec[kMaxSocketSpecLength + 1] = "tcp:5037";
 thread_local TransportType __adb_transport = TransportType_Any;
 
 bool send_request(int fd, const std::string& request, std::string* error)

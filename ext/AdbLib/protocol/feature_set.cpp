@@ -2,6 +2,9 @@
 
 #include "base/string_utils.h"
 
+const char* const kFeatureShell2 = "shell_v2";
+const char* const kFeatureCmd = "cmd";
+
 namespace {
 
 constexpr char kFeatureStringDelimiter = ',';

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <korvex/Export.h>
+
 #include <string>
 #include <unordered_set>
 
 /// The names of the optional protocols that one side speaks.
 using FeatureSet = std::unordered_set<std::string>;
 
-inline constexpr const char* kFeatureShell2 = "shell_v2";
-inline constexpr const char* kFeatureCmd = "cmd";
+KORVEX_EXPORT extern const char* const kFeatureShell2;
+KORVEX_EXPORT extern const char* const kFeatureCmd;
 
 /// Our own side's.
 const FeatureSet& supported_features();

@@ -15,7 +15,7 @@ bool open_channel(UniqueFd* one_end, UniqueFd* other_end)
 bool send_record(int fd, const void* record, size_t size)
 {
     for (;;) {
-        const ssize_t sent = retry_on_eintr([&] { return send(fd, record, size, MSG_NOSIGNAL); });
+        const ssize_t sent = TEMP_FAILURE_RETRY(send(fd, record, size, MSG_NOSIGNAL));
         pollfd room = {fd, POLLOUT, 0};
         if (sent >= 0 || errno != EAGAIN || adb_poll(&room, 1, -1) < 0)
             return sent == static_cast<ssize_t>(size);

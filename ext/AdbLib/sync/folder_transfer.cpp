@@ -2,14 +2,13 @@
 
 #include "base/adb_utils.h"
 #include "base/sysdeps.h"
+#include "filesystem/FolderReader.h"
 #include "sync/incoming_file.h"
 #include "sync/sync_requests.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -43,18 +42,11 @@ void record_skipped(SyncConnection& sc, const FileList& file_list)
 /// Nothing, with errno set, unless the whole folder could be read.
 std::optional<std::vector<std::string>> local_names(const std::string& lpath)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(lpath.c_str()), closedir);
-    if (!folder)
-        return std::nullopt;
+    FolderReader folder(AT_FDCWD, lpath.c_str());
     std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(folder.get());
-        if (!entry)
-            return errno == 0 ? std::optional(std::move(names)) : std::nullopt;
-        if (!IsDotOrDotDot(entry->d_name))
-            names.emplace_back(entry->d_name);
-    }
+    while (const char* name = folder.Next())
+        names.emplace_back(name);
+    return folder.Failed() ? std::nullopt : std::optional(std::move(names));
 }
 
 bool local_build_list(SyncConnection& sc, FileList* file_list, const std::string& lpath, const std::string& rpath)

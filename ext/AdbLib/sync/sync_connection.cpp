@@ -99,7 +99,7 @@ bool SyncConnection::SendLargeFile(const char* path_and_mode, const char* lpath,
     struct stat status {};
     if (!file || fstat(file.Get(), &status) != 0)
         return ReportUnreadable(kUnreadableFile, lpath);
-    if (!SendRequest(kIdSend, path_and_mode) || !SendChunks(file.Get(), status.st_size, lpath, rpath))
+    if (!SendRequest(kIdSend, path_and_mode) || !SendChunks(file.Get(), status.st_size, lpath, rpath, mtime))
         return false;
 
     m_expect_done = true;
@@ -107,7 +107,7 @@ bool SyncConnection::SendLargeFile(const char* path_and_mode, const char* lpath,
     return WriteOrDie(lpath, rpath, &done, sizeof done);
 }
 
-bool SyncConnection::SendChunks(int file, uint64_t total, const char* lpath, const char* rpath)
+bool SyncConnection::SendChunks(int file, uint64_t total, const char* lpath, const char* rpath, unsigned mtime)
 {
     std::vector<char> record(sizeof(syncmsg) + m_max_chunk);
     for (uint64_t copied = 0;;) {
@@ -126,18 +126,18 @@ bool SyncConnection::SendChunks(int file, uint64_t total, const char* lpath, con
         RecordBytesTransferred(count);
         copied += count;
         if (ReceivedError(lpath, rpath))
-            return EndRefusedFile(lpath, rpath);
+            return EndRefusedFile(lpath, rpath, mtime);
         ReportProgress(rpath, copied, total);
     }
 }
 
 // Whatever the device says before a file's end, that file has not arrived.
-bool SyncConnection::EndRefusedFile(const char* from, const char* to)
+bool SyncConnection::EndRefusedFile(const char* from, const char* to, unsigned mtime)
 {
     syncmsg status{};
     if (Read(&status, sizeof status))
         ReportCopyFailure(from, to, status);
-    const syncmsg done{kIdDone, 0};
+    const syncmsg done{kIdDone, mtime};
     if (IsValid() && !WriteFdExactly(m_socket.Get(), &done, sizeof done))
         Abandon();
     return false;

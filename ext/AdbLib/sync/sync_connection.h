@@ -76,8 +76,8 @@ public:
     [[gnu::format(printf, 2, 3)]] bool Error(const char* fmt, ...);
 
 private:
-    bool SendChunks(int file, uint64_t total, const char* lpath, const char* rpath);
-    bool EndRefusedFile(const char* from, const char* to);
+    bool SendChunks(int file, uint64_t total, const char* lpath, const char* rpath, unsigned mtime);
+    bool EndRefusedFile(const char* from, const char* to, unsigned mtime);
     void Record(uint64_t TransferLedger::*counter, size_t amount);
     [[gnu::format(printf, 4, 0)]] void PrintV(LinePrinter::LineType type, std::string line, const char* fmt,
                                               va_list ap);

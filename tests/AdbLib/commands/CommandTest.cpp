@@ -1,6 +1,8 @@
 #include "CommandTest.h"
 
+#include "base/adb_utils.h"
 #include "commands/commandline.h"
+#include "commands/product_path.h"
 
 #include <stdexcept>
 
@@ -16,7 +18,20 @@ void ReplaceStdin(int fd)
         dup2(fd, STDIN_FILENO);
 }
 
+/// Replaces the input of whoever runs the tests. Before any fixture, whose socket would get the number 0 if there is
+/// no input at all, and would be lost to the first ScopedStdin.
+class EmptyInput : public testing::Environment {
+    void SetUp() override { close_stdin(); }
+};
+
+[[maybe_unused]] const testing::Environment* const kEmptyInput = testing::AddGlobalTestEnvironment(new EmptyInput);
+
 } // namespace
+
+NeutralSurroundings::NeutralSurroundings()
+{
+    gProductOutPath.clear();
+}
 
 ScopedStdin::ScopedStdin(int fd) : m_previous(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1))
 {

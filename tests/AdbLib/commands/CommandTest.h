@@ -31,9 +31,12 @@ struct Pipe {
 
 UniqueFd OpenToRead(const std::string& path);
 
-/// Keeps the input and the settings of whoever runs the tests away from the commands.
+/// Keeps the settings of whoever runs the tests, and those of earlier tests, away from the commands.
 class NeutralSurroundings {
-    ScopedStdin m_input{OpenToRead("/dev/null").Get()};
+public:
+    NeutralSurroundings();
+
+private:
     ScopedEnv m_terminal{"TERM", std::nullopt};
     ScopedEnv m_serial{"ANDROID_SERIAL", std::nullopt};
     ScopedEnv m_product{"ANDROID_PRODUCT_OUT", std::nullopt};

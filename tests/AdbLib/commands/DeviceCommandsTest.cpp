@@ -1,8 +1,8 @@
 #include "CommandTest.h"
+#include "CoreTestSupport.h"
 
 #include <csignal>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace std::string_literals;
@@ -14,22 +14,6 @@ namespace {
 
 using DeviceCommands = CommandTest;
 using DeviceWire = WireTest;
-
-/// Stands for a disk that is full after `bytes` of any one file.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
-
-private:
-    rlimit m_previous{};
-};
 
 TEST_F(DeviceCommands, LogcatHandsOverTagsAndArgumentsUnexpanded)
 {
@@ -57,11 +41,52 @@ TEST_F(DeviceCommands, ExecCopiesBytesPastTheOutputString)
     WriteFile("input", "typed\n");
     const ScopedStdin input(OpenToRead("input").Get());
     EXPECT_EQ(Execute("exec-in 'read line; am $line'").status, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !RanOnDevice().empty(); }));
     EXPECT_THAT(RanOnDevice(), ElementsAre(Words{"am", "typed"}));
 
     const ScopedStdin unreadable(OpenToRead(".").Get());
     EXPECT_EQ(Execute("exec-in true").status, -1);
+}
+
+TEST_F(DeviceWire, ExecInLosesNoInputToACommandThatTalksBack)
+{
+    const std::string content(4000000, 'x');
+    WriteFile("input", content);
+    const ScopedStdin input(OpenToRead("input").Get());
+    peer.ThenService("exec:store", [&](PeerConnection& device) {
+        device.Send("storing\n");
+        const std::string received = device.ReadToEnd();
+        EXPECT_TRUE(received == content) << received.size() << " bytes";
+    });
+    EXPECT_EQ(Execute("exec-in store").status, 0);
+
+    peer.ThenService("exec:die", [](PeerConnection& device) {
+        device.ExpectEnd();
+        device.ResetOnClose();
+    });
+    EXPECT_EQ(Execute("exec-in die").status, -1);
+    peer.Finish();
+}
+
+TEST_F(DeviceCommands, RefusedServicesAreNamed)
+{
+    WriteFile("file", "content");
+    const struct {
+        const char* line;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"unroot", 1, "adb: unable to connect for unroot: device not found\n"},
+        {"restore file", -1, "adb: unable to connect for restore: device not found\n"},
+        {"ppp dev:tty", 1, "Error: Could not open adb service: dev:tty. Error: device not found\n"},
+        {"sideload file", 1,
+         "loading: 'file'...\nconnecting...\nfalling back to older sideload method...\nerror: device not found\n"},
+        {"install-multiple a.apk", 1, "error: device not found\nConnect error for create: device not found\n"},
+    };
+    for (const auto& [line, status, message] : cases) {
+        const Outcome outcome = Execute("-s ABSENT "s + line);
+        EXPECT_EQ(outcome.status, status) << line;
+        EXPECT_EQ(outcome.err, message);
+    }
 }
 
 TEST_F(DeviceCommands, BackupStoresTheStream)
@@ -128,8 +153,16 @@ TEST_F(DeviceCommands, RestoreSendsTheArchiveAndPrintsTheReply)
     EXPECT_THAT(outcome.out, EndsWith("confirm the restore operation.\nrestored\n"));
     EXPECT_TRUE(ReadFile(OnDevice("/restored")) == archive);
 
-    for (const char* line : {"restore absent", "restore .", "-s ABSENT restore archive"})
+    for (const char* line : {"restore absent", "restore ."})
         EXPECT_EQ(Execute(line).status, -1) << line;
+}
+
+TEST_F(DeviceWire, DeviceThatHangsUpFailsRestore)
+{
+    peer.ThenService("restore:", [](PeerConnection&) {});
+    const Outcome outcome = Execute("restore /dev/zero");
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_THAT(outcome.err, HasSubstr("adb: restore from '/dev/zero' failed: "));
 }
 
 TEST_F(DeviceCommands, SideloadServesBlocksOrFallsBackToSendingTheWhole)
@@ -150,9 +183,29 @@ TEST_F(DeviceCommands, SideloadServesBlocksOrFallsBackToSendingTheWhole)
     EXPECT_THAT(sent.out, EndsWith("sending: 'ota'   88%    \rsending: 'ota'  100%    \r\n"));
     EXPECT_TRUE(ReadFile(OnDevice("/sideloaded")) == package);
 
-    bridge.Refuse("sideload", "unknown", 2);
-    EXPECT_EQ(Execute("sideload ota").status, 1);
     EXPECT_EQ(Execute("sideload absent").status, 1);
+}
+
+TEST_F(DeviceWire, SideloadIsNoSuccessUnlessTheDeviceSaysSo)
+{
+    WriteFile("ota", "abc");
+    peer.ThenService("sideload-host:3:65536", [](PeerConnection& device) {
+        device.Send("00000000");
+        device.Expect("abc");
+        device.Send("DONE");
+    });
+    const Outcome cutShort = Execute("sideload ota");
+    EXPECT_EQ(cutShort.status, 1);
+    EXPECT_THAT(cutShort.err, HasSubstr("* failed to read command: "));
+
+    peer.ThenHostRequest("host:transport-any", "FAIL0000");
+    peer.ThenService("sideload:3", [](PeerConnection& device) {
+        device.Expect("abc");
+        device.Send("FAIL0003bad");
+    });
+    const Outcome rejected = Execute("sideload ota");
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_THAT(rejected.err, EndsWith("* error response 'bad' *\n"));
 }
 
 TEST_F(DeviceWire, SideloadServesNothingOutsideTheFile)

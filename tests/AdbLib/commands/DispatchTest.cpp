@@ -2,6 +2,7 @@
 #include "CommandTest.h"
 #include "commands/commandline.h"
 
+#include <csignal>
 #include <future>
 
 #include <sys/stat.h>
@@ -249,6 +250,13 @@ TEST_F(Dispatch, InformationIsPrintedAndLeavesTheOutputAlone)
     }
 }
 
+TEST_F(Dispatch, AnyLineHasTheProcessIgnoreBrokenPipes)
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    Execute("version");
+    EXPECT_EQ(std::signal(SIGPIPE, SIG_IGN), SIG_IGN);
+}
+
 TEST_F(Dispatch, OptionsOutrankTheEnvironment)
 {
     const auto specOf = [](const std::string& options) {
@@ -270,6 +278,7 @@ TEST_F(Dispatch, OptionsOutrankTheEnvironment)
     EXPECT_EQ(specOf("-Hhere"), "tcp:here:7");
     EXPECT_EQ(specOf("-P 65535"), "tcp:there:65535");
     EXPECT_EQ(specOf("-L tcp:9"), "tcp:9");
+    EXPECT_EQ(specOf("-L " + std::string(99, 'x')), std::string(99, 'x'));
 }
 
 TEST_F(Dispatch, SerialComesFromTheEnvironmentOnlyIfNothingElseChoosesADevice)
@@ -343,20 +352,24 @@ TEST_F(Dispatch, SyncSendsThePartitionsOfTheProduct)
     for (const char* partition : {"system", "oem", "data"})
         WriteFile("out/target/product/toy/"s + partition + "/file", partition);
     const auto onDevice = [&] { return ListFiles(OnDevice("/")); };
-    const ScopedEnv top("ANDROID_BUILD_TOP", local.Path());
+    const ScopedEnv noTop("ANDROID_BUILD_TOP", std::nullopt);
+    EXPECT_EQ(Execute("-p toy sync").err, "adb: ANDROID_BUILD_TOP not set!\nadb: could not resolve \"-p toy\"\n");
 
+    const ScopedEnv top("ANDROID_BUILD_TOP", local.Path());
     EXPECT_THAT(Execute("-p other sync").err, HasSubstr("/out/target/product/other\" doesn't exist\n"));
     EXPECT_THAT(Execute("-p toy sync -l").out,
                 ContainsRegex("would push[^\n]*/system/file.*would push[^\n]*/oem/file.*would push[^\n]*/data/file"));
     EXPECT_THAT(onDevice(), IsEmpty());
 
-    EXPECT_EQ(Execute("-pout/target/product/toy sync oem").status, 0);
+    EXPECT_EQ(Execute("-pout/target/product/toy version").status, 0);
+    EXPECT_EQ(Execute("sync oem").status, 0) << "the product is remembered";
     EXPECT_THAT(onDevice(), ElementsAre("oem/file"));
 
     const ScopedEnv product("ANDROID_PRODUCT_OUT", local / "out/target/product/toy");
     EXPECT_EQ(Execute("-p /nowhere sync").status, 1);
+    WriteFile("out/target/product/toy/vendor/file", "vendor");
     EXPECT_EQ(Execute("sync").status, 0);
-    EXPECT_THAT(onDevice(), ElementsAre("data/file", "oem/file", "system/file"));
+    EXPECT_THAT(onDevice(), ElementsAre("data/file", "oem/file", "system/file", "vendor/file"));
 }
 
 TEST_F(Dispatch, KeygenWritesAKeyPair)
@@ -365,12 +378,16 @@ TEST_F(Dispatch, KeygenWritesAKeyPair)
     ExecuteADBCommand("keygen key", output);
     EXPECT_THAT(ReadFile("key"), HasSubstr("PRIVATE KEY"));
     EXPECT_TRUE(PathExists("key.pub"));
+    EXPECT_EQ(Execute("keygen no/folder").status, 1);
 }
 
 TEST_F(Dispatch, ServerIsKilledWithoutBeingStartedForIt)
 {
     EXPECT_EQ(Execute("start-server").status, 0);
-    EXPECT_EQ(Execute("reconnect device").status, 0);
+    bridge.Refuse("host:kill", "busy");
+    const Outcome refused = Execute("kill-server");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "error: busy\n");
     EXPECT_EQ(Execute("kill-server").status, 0);
     EXPECT_EQ(LastRequest(), "host:kill");
 
@@ -379,6 +396,30 @@ TEST_F(Dispatch, ServerIsKilledWithoutBeingStartedForIt)
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "* server not running *\n");
     EXPECT_EQ(Execute("start-server").status, 0) << "starting is not waited for";
+    EXPECT_EQ(Execute("-L unknown:x start-server").status, -2);
+}
+
+TEST_F(DispatchWire, DeviceIsToldToReconnectWithoutAnAnswerBeingAwaited)
+{
+    peer.ThenProbe();
+    peer.Then([](PeerConnection& client) {
+        client.ExpectRequest("host:transport:S");
+        client.Send("OKAY");
+        client.ExpectRequest("reconnect");
+        client.ExpectEnd();
+    });
+    EXPECT_EQ(Execute("-s S reconnect device").status, 0);
+}
+
+TEST_F(DispatchWire, WaitEndsWithTheSecondStatusAndGuardsWhatFollows)
+{
+    peer.ThenHostRequest("host-serial:S:wait-for-any-device", "OKAYOKAY");
+    EXPECT_EQ(Execute("-s S wait-for-device").status, 0);
+
+    peer.ThenHostRequest("host:wait-for-usb-recovery", "OKAYFAIL0004gone");
+    const Outcome failed = Execute("wait-for-usb-recovery reboot");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "error: gone\n");
 }
 
 TEST_F(DispatchWire, ReplyThatIsCutShortFailsTheQuery)

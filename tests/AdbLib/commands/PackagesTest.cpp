@@ -112,6 +112,11 @@ TEST_F(Packages, InstallMultipleNeedsASessionAndItsCommit)
     EXPECT_EQ(uncommitted.status, 1);
     EXPECT_EQ(uncommitted.err, "Failed to finalize session\nFailure\n");
 
+    bridge.Refuse("exec:cmd package install-commit", "closed");
+    const Outcome unreachable = Execute("install-multiple a.apk");
+    EXPECT_EQ(unreachable.status, 1);
+    EXPECT_EQ(unreachable.err, "Connect error for finalize: closed\n");
+
     for (const std::string reply : {"Failure [1]", "Success", "Success ]1[", "Success []", "Success [99999999999]"}) {
         bridge.Script(kSerial, "cmd package install-create", {reply});
         const Outcome outcome = Execute("install-multiple a.apk");

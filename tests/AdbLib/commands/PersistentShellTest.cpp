@@ -59,6 +59,7 @@ TEST_F(PersistentShell, LinesAreRetypedWordByWord)
         {"-s PHONE1 -d ls", "-d ls"},
         {"sleep 5&\n", "sleep 5 &\n"},
         {"echo 'a b' '' c\n", "echo \"a b\" \"\" c\n"},
+        {"ls '照片 1'\n", "ls \"照片 1\"\n"},
         {"K  \n", "K  \n"},
         {"Key ''\n", "K  \n"},
         {"~. \r.~ \r~x.\n", "~. \r.~ \r~x.\n"},

@@ -72,6 +72,36 @@ private:
     ScopedStdin m_input{m_slave.Get()};
 };
 
+/// A shell on a thread of its own, whose device the test plays.
+class RunningShell {
+public:
+    explicit RunningShell(const std::string& type)
+    {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        m_ours.Reset(ends[0]);
+        m_device.Reset(ends[1]);
+        m_status = std::async(std::launch::async, [type, connection = ends[0]]() mutable {
+            std::string output;
+            return RemoteShellNew(&connection, true, type, '~', "", output, nullptr);
+        });
+    }
+
+    void Expect(const std::string& bytes) const { PeerConnection(m_device.Get()).Expect(bytes); }
+
+    /// Ends the device's stream, and gives the command's status.
+    int End()
+    {
+        shutdown(m_device.Get(), SHUT_WR);
+        return m_status.get();
+    }
+
+private:
+    UniqueFd m_ours;
+    std::future<int> m_status;
+    UniqueFd m_device; // Closed first, so that a test that fails does not wait for the shell for ever.
+};
+
 std::string InitialWindowPacket()
 {
     return "\x05\x0a\0\0\0"s + "24x80,0x0\0"s;
@@ -199,6 +229,7 @@ TEST_F(Shell, WindowSignalIsTakenOnlyFromAHostThatDoesNotHandleIt)
     EXPECT_TRUE(IsBlocked(SIGWINCH));
 
     static std::atomic<bool> s_handled;
+    s_handled = false;
     std::signal(SIGWINCH, [](int) { s_handled = true; });
     sigset_t none;
     sigemptyset(&none);
@@ -212,25 +243,16 @@ TEST_F(Shell, WindowSignalIsTakenOnlyFromAHostThatDoesNotHandleIt)
 TEST_F(Shell, TerminalStaysRawUntilTheLastOfTwoShellsEnds)
 {
     const Terminal terminal;
-    const auto startShell = [&](const std::string& name) {
-        const std::string command = ": >" + name + ".up; until [ -e " + name + ".down ]; do :; done";
-        auto shell = std::async(std::launch::async, Output, "shell -t '" + command + "'");
-        EXPECT_TRUE(WaitUntil([&] { return PathExists(OnDevice("/" + name + ".up")); }));
-        return shell;
-    };
-    const auto first = startShell("first");
-    EXPECT_TRUE(WaitUntil([&] { return terminal.IsRaw(); }));
-    const std::size_t threadsWithOne = CountThreads();
-    const auto second = startShell("second");
-    // Its own thread, and its forwarder, which starts after the terminal has been set.
-    EXPECT_TRUE(WaitUntil([&] { return CountThreads() >= threadsWithOne + 2; }));
+    RunningShell first("pty");
+    first.Expect(InitialWindowPacket());
+    EXPECT_TRUE(terminal.IsRaw());
+    RunningShell second("pty");
+    second.Expect(InitialWindowPacket());
     terminal.Type("keys that both compete for");
 
-    WriteFile(OnDevice("/first.down"), "");
-    first.wait();
+    EXPECT_EQ(first.End(), 0);
     EXPECT_TRUE(terminal.IsRaw());
-    WriteFile(OnDevice("/second.down"), "");
-    second.wait();
+    EXPECT_EQ(second.End(), 0);
     EXPECT_FALSE(terminal.IsRaw());
 }
 
@@ -344,21 +366,10 @@ TEST_F(ShellWire, BrokenPacketsFailTheCommand)
 
 TEST_F(Shell, CommandEndsWhileItsForwarderIsStuckSending)
 {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const UniqueFd ours(ends[0]);
-    const UniqueFd device(ends[1]);
     const ScopedStdin endless(OpenToRead("/dev/zero").Get());
-    auto shell = std::async(std::launch::async, [&] {
-        std::string output;
-        return RemoteShellNew(&ends[0], true, "raw", '~', "", output, nullptr);
-    });
-
-    // One packet of input is more than the socket holds.
-    char byte = 0;
-    EXPECT_EQ(read(device.Get(), &byte, 1), 1);
-    shutdown(device.Get(), SHUT_WR);
-    EXPECT_EQ(shell.get(), 0);
+    RunningShell shell("raw");
+    shell.Expect("\0"s); // One packet of input is more than the socket holds.
+    EXPECT_EQ(shell.End(), 0);
 }
 
 TEST_F(Shell, InputlessCommandWaitsForItsDevice)

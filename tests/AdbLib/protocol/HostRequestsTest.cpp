@@ -198,6 +198,28 @@ TEST(HostRequests, VersionHasTwoLines)
     EXPECT_EQ(adb_version(), "Debug Bridge version 1.0.37\nRevision 0\n");
 }
 
+TEST(ServerLaunch, StartedServerServesAndEndsWithItsStage)
+{
+    const TempDir folder;
+    const ScopedWorkingDirectory working_directory(folder.Path());
+    std::optional<StandinBridge> bridge(std::in_place);
+    bridge->InstallInto(folder.Path());
+    adb_set_socket_spec(("tcp:" + std::to_string(bridge->Port())).c_str());
+
+    std::string reply;
+    std::string error;
+    ASSERT_EQ(adb_connect("host:start-server", nullptr, &error), 0) << error;
+    ASSERT_TRUE(WaitUntil([&] { return bridge->ServerPid() != 0; }));
+    EXPECT_TRUE(adb_query("host:KorvexAdb", &reply, &error, nullptr)) << error;
+    EXPECT_EQ(reply, kStandinBridgeIdentity);
+
+    // The link goes with the process, whenever init gets round to collecting it.
+    const std::string executable = "/proc/" + std::to_string(bridge->ServerPid()) + "/exe";
+    ASSERT_EQ(access(executable.c_str(), F_OK), 0);
+    bridge.reset();
+    EXPECT_TRUE(WaitUntil([&] { return access(executable.c_str(), F_OK) != 0; }));
+}
+
 TEST_F(ServerAbsent, ServerIsStartedFromTheWorkingDirectory)
 {
     // A shell takes the first of the server's arguments for the name of its script.

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
 
 using namespace std::string_literals;
 using testing::MatchesRegex;
@@ -209,6 +210,14 @@ TEST_F(Transports, EmulatorIsConnectedOnceAndAgainAfterItDropsOut)
     link = emulator.Accept();
     EXPECT_TRUE(WaitUntil(is_listed));
     local_shutdown();
+}
+
+TEST(Transport, NothingRunsOrIsWatchedUntilItIsStarted)
+{
+    EXPECT_EQ(fdevent_installed_count(), 0U);
+    // By name rather than by number, since a sanitizer may have a thread of its own.
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        EXPECT_EQ(ReadFile(task.path() / "comm"), ReadFile("/proc/self/comm"));
 }
 
 TEST(Transport, SixteenEmulatorsFitAndAKickFreesASlot)

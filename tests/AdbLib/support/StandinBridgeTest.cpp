@@ -83,6 +83,30 @@ TEST_F(Standin, CommandsTouchNothingOutsideTheDevice)
     EXPECT_THAT(Exchange(OnPhone("shell:ls")), HasSubstr("not found"));
 }
 
+TEST_F(Standin, TheFileServiceTouchesNothingOutsideTheDevice)
+{
+    WriteFile("precious", "mine");
+    std::filesystem::create_symlink(local.Path(), OnDevice("/link"));
+    std::filesystem::create_symlink(local / "precious", OnDevice("/direct"));
+    const auto record = [](const char* id, const std::string& payload) {
+        return id + std::string{static_cast<char>(payload.size()), 0, 0, 0} + payload;
+    };
+    for (const std::string& path : {"../.." + local / "precious", "/link/precious"s, "/link/new/file"s, "/direct"s}) {
+        const std::string reply = Exchange(OnPhone("sync:") + record("RECV", path) + record("SEND", path + ",33188") +
+                                           record("DATA", "theirs") + record("DONE", "") + record("QUIT", ""));
+        EXPECT_THAT(reply, testing::StartsWith("OKAYOKAYFAIL")) << path;
+    }
+    EXPECT_EQ(ReadFile("precious"), "mine");
+    EXPECT_FALSE(PathExists("new"));
+}
+
+TEST_F(Standin, ListensOnOneLoopbackAddressOnly)
+{
+    // A socket that listened on every interface would answer here as well.
+    EXPECT_FALSE(loopback::Connect("127.0.0.2", bridge.Port()));
+    EXPECT_TRUE(loopback::Connect("127.0.0.1", bridge.Port()));
+}
+
 TEST_F(Standin, AForwardRelaysToTheAddressOfItsDevice)
 {
     bridge.AddDevice({kSerial, "device", "", "127.0.0.7"});

@@ -1,8 +1,8 @@
+#include "CoreTestSupport.h"
 #include "SyncTestSupport.h"
 #include "UniqueFd.h"
 #include "sync/file_sync_client.h"
 
-#include <csignal>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -81,12 +81,54 @@ TEST_F(SyncTransfer, FilesOfEverySizeSurviveTheRoundTrip)
     }
 }
 
+TEST_F(SyncTransfer, ALargeFileIsNeverHeldInMemory)
+{
+    constexpr long kKilobytes = 128 * 1024;
+    const auto peak = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    WriteFile("large", "");
+    fs::resize_file("large", kKilobytes * 1024);
+
+    const long before = peak();
+    EXPECT_THAT(Push({"large"}, "/sdcard"), Succeeds(_));
+    EXPECT_THAT(Pull({"/sdcard/large"}, "back"), Succeeds(_));
+    EXPECT_LT(peak() - before, kKilobytes / 4);
+    EXPECT_EQ(fs::file_size("back"), fs::file_size("large"));
+}
+
+TEST_F(SyncTransfer, ProgressLinesStayOutOfTheTransfersOfAHostWithoutStandardStreams)
+{
+    const std::string content = Pattern(200000);
+    WriteFile("photo", content);
+    // With standard input open the socket would become standard output, and without it the local file would.
+    for (const bool hasInput : {true, false}) {
+        // Long enough for the lines to overflow the stream's buffer.
+        const std::string name(2 * BUFSIZ, 'n');
+        bool copied = false;
+        {
+            const SocketPair spare;
+            const ScopedRedirect input(STDIN_FILENO, spare.ours.Get());
+            const ScopedRedirect output(STDOUT_FILENO, spare.ours.Get());
+            close(STDOUT_FILENO);
+            if (!hasInput)
+                close(STDIN_FILENO);
+            copied = do_sync_push({"photo"}, "/sdcard", kSerial) &&
+                     do_sync_pull({"/sdcard/photo", "/sdcard/photo"}, ".", false, kSerial, name.c_str());
+        }
+        EXPECT_TRUE(copied) << hasInput;
+        EXPECT_TRUE(ReadFile("photo") == content) << hasInput;
+    }
+}
+
 TEST_F(SyncTransfer, AFileThatIsLongerThanItsSizeSaysArrivesWhole)
 {
     // The kernel gives this file the size 0, and it lists a good 20 lines for each of these mappings.
-    std::vector<void*> pages;
-    for (int i = 0; i < 400; ++i)
-        pages.push_back(mmap(nullptr, 1, i % 2 ? PROT_READ : PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    std::vector<void*> pages(400);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        pages[i] = mmap(nullptr, 1, i % 2 ? PROT_READ : PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     EXPECT_THAT(Push({"/proc/self/smaps"}, "/sdcard/maps"), Succeeds(_));
     EXPECT_GT(fs::file_size(OnDevice("/sdcard/maps")), 2 * 65536u);
     for (void* page : pages)
@@ -149,7 +191,7 @@ TEST_F(SyncTransfer, AFolderIsPulledThroughItsLinksAndWithItsEmptyFolders)
 TEST_F(SyncTransfer, AttributesArePulledOnRequestAndWithinTheUmask)
 {
     WriteFile(OnDevice("/sdcard/tree/a"), "1", 0777, kTime);
-    umask(027);
+    const ScopedUmask mask(027);
 
     EXPECT_THAT(Pull({"/sdcard/tree/a"}, "plain"), Succeeds(_));
     EXPECT_EQ(StatusOf("plain").st_mode, 0100640u);
@@ -242,14 +284,10 @@ TEST_F(SyncTransfer, AFullDiskLeavesTheEarlierFileAsItWas)
 {
     WriteFile(OnDevice("/sdcard/photo"), Pattern(300000));
     WriteFile("photo", "the only copy");
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const rlimit small{100000, before.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    setrlimit(RLIMIT_FSIZE, &small);
-    const SyncOutcome outcome = Pull({"/sdcard/photo"}, ".");
-    setrlimit(RLIMIT_FSIZE, &before);
+    const SyncOutcome outcome = RunSync([] {
+        const ScopedFileSizeLimit limit(100000);
+        return do_sync_pull({"/sdcard/photo"}, ".", false, kSerial, nullptr);
+    });
 
     EXPECT_THAT(outcome, Fails(HasSubstr("adb: error: cannot write './photo': File too large\n")));
     EXPECT_EQ(ReadFile("photo"), "the only copy");

@@ -1,7 +1,7 @@
 #include "ScriptedPeer.h"
 #include "SyncTestSupport.h"
 #include "sync/file_sync_client.h"
-#include "sync/sync_connection.h"
+#include "sync/sync_requests.h"
 
 #include <csignal>
 
@@ -165,12 +165,26 @@ TEST_F(SyncWire, AnAnswerBeforeTheEndOfTheFileFailsThePush)
             client.Read(16 + 8 + 65536);
             if (!refused)
                 return client.ExpectEnd();
-            client.Expect("DONE\0\0\0\0"s);
+            client.Expect("DONE-<KZ");
             ExpectQuit(client);
         };
         EXPECT_THAT(Against(device, [] { return do_sync_push({"a"}, "/a", "S"); }),
                     Fails(StartsWith("a: 0 files pushed. ")));
     }
+}
+
+TEST_F(SyncWire, AFileThatBreaksOffIsNeverDeclaredComplete)
+{
+    const auto device = [](PeerConnection& client) {
+        client.Expect(Record("SEND", "/a,33188"));
+        client.ExpectEnd();
+    };
+    // A folder can be opened, but not read.
+    const auto send = [] {
+        SyncConnection connection("S");
+        return sync_send(connection, ".", "/a", kTime, 0100644);
+    };
+    EXPECT_THAT(Against(device, send), Fails("adb: error: failed to read all of '.': Is a directory\n"));
 }
 
 TEST_F(SyncWire, AWriteToADeviceThatHasResetTheConnectionSaysWhatItKnows)

@@ -1,12 +1,28 @@
 #include "CoreTestSupport.h"
 
+#include "Stage.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+
+namespace {
+
+std::atomic<unsigned> g_umask_changes{0};
+
+} // namespace
+
+// Stands in front of the system library's, for the whole executable.
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++g_umask_changes;
+    return syscall(SYS_umask, mask);
+}
 
 SocketPair::SocketPair()
 {
@@ -23,15 +39,7 @@ void write_all(int fd, const std::string& bytes)
 
 std::string read_bytes(int fd, size_t count)
 {
-    std::string bytes;
-    char piece[4096];
-    while (bytes.size() < count) {
-        const ssize_t got = read(fd, piece, std::min(sizeof piece, count - bytes.size()));
-        if (got <= 0)
-            break;
-        bytes.append(piece, got);
-    }
-    return bytes;
+    return stage::ReadUpTo(fd, count);
 }
 
 std::string read_to_end(int fd)
@@ -56,6 +64,14 @@ ScopedRedirect::~ScopedRedirect()
 {
     std::fflush(nullptr);
     dup2(m_saved.Get(), m_stream);
+}
+
+ScopedUmask::ScopedUmask(mode_t mask) : m_previous(umask(mask)), m_changes(g_umask_changes) {}
+
+ScopedUmask::~ScopedUmask()
+{
+    EXPECT_EQ(g_umask_changes, m_changes) << "the umask was changed";
+    umask(m_previous);
 }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN))

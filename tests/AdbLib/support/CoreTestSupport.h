@@ -37,15 +37,17 @@ private:
     UniqueFd m_saved;
 };
 
+/// Fails the test if anything else sets the mask meanwhile, even if it is put back at once.
 class ScopedUmask {
 public:
-    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    explicit ScopedUmask(mode_t mask);
     ScopedUmask(const ScopedUmask&) = delete;
     ScopedUmask& operator=(const ScopedUmask&) = delete;
-    ~ScopedUmask() { umask(m_previous); }
+    ~ScopedUmask();
 
 private:
     mode_t m_previous;
+    unsigned m_changes;
 };
 
 /// Makes writes past `bytes` fail as on a full disk, for root too.
