@@ -16,8 +16,13 @@ class IKorvexBackup;
 /// The order of the operations is the binary contract; the headings give their slot numbers. Unless an operation says
 /// otherwise:
 /// - It may be called from any thread, beside others, blocks until the phone has answered, and never throws.
-/// - It returns 0 or XErrorcode_Transport + n; XErrorcode_Failure if there is no network service or a list sink throws.
-/// - Texts stay the caller's, and only those that it is said to fill are changed. Any sink may be empty.
+/// - It returns 0 or XErrorcode_Transport + n; XErrorcode_Failure if there is no network service, or if that or a list
+///   sink throws. 0 means that the phone answered, not that it agreed: its status words ("400", "401", "BAD REQUEST")
+///   count as failures only where that is said.
+/// - A request that loses the connection reconnects to the same phone and is sent once more, so it may arrive twice.
+///   File transfers are not repeated.
+/// - Texts stay the caller's, and only those that it is said to fill are changed. Any sink may be empty. List and
+///   progress sinks are called only until the operation returns.
 /// - A list goes once to `sink`, with `userText`, exactly as the phone sent it ("[]" for an empty reply). That may be a
 ///   status word such as "401" in place of JSON. After a failure the sink is not called.
 /// - An update sends the array `items` unchanged, each item's "Operator" telling the phone what to do with it, and puts
@@ -28,8 +33,10 @@ class IKorvexBackup;
 ///   phone made. It stops at a file that the phone refuses (XErrorcode_Unauthorized, XErrorcode_Failure), goes on past
 ///   one that does not get through, and returns 0 only if all arrived. It reports (files, file number, that file's
 ///   "Param", bytes in all, bytes sent).
-/// - A media deletion removes each item "ID" at the phone path "Path", and stops at the first that fails.
-/// - `cancel` may be null. Set `*cancel` to 1 from any thread to stop.
+/// - A media deletion removes each item "ID" at the phone path "Path", and stops at the first failure or refusal.
+/// - `cancel` may be null. Set `*cancel` to 1 from any thread to stop. An import only hands it to each upload, and so
+///   ends with the transport error that the host's service gives for a cancelled transfer.
+/// - A thumbnail, cover or icon is written as the phone sent it. After a failure its file may hold a part of it.
 class IKorvexDevice {
 public:
     using ListSink = boost::shared_ptr<IGetInfoListCallback>;
@@ -47,32 +54,39 @@ public:
     /// Makes the companion application reachable; call it before any request.
     ///
     /// Wi-Fi: sends the two start commands, or returns XErrorcode_ServiceUnreachable or XErrorcode_HttpUnreachable.
-    /// USB: finds the phone (XErrorcode_NoPhone, XErrorcode_DeviceOffline), installs Resources/pendrel.apk if the
-    /// companion is missing or older than Korvex.ini asks (XErrorcode_InstallRefused, XErrorcode_NoPhone), starts it
-    /// (XErrorcode_StartFailed) and forwards its ports. That takes seconds, and reports (4, step, `text`, 0, 0) for the
-    /// steps 1, 3 and 4.
+    ///
+    /// USB: takes the first phone on the cable that is ready, which need not be the one of the last time
+    /// (XErrorcode_NoPhone, XErrorcode_DeviceOffline). Installs Resources/pendrel.apk of the working directory if the
+    /// companion is missing or older than ApkVersion under [Korvex] in Korvex.ini (XErrorcode_InstallRefused,
+    /// XErrorcode_NoPhone), starts it (XErrorcode_StartFailed) and forwards its ports; a forward that fails shows only
+    /// in the requests that follow. That takes seconds, and reports (4, step, `text`, 0, 0) for the steps 1, 3 and 4.
+    /// Here and wherever the debug bridge is used, its server Tavrosd is started from the working directory if none
+    /// answers, and the phone's shell commands read the process's standard input.
     virtual XErrorcode ConnectToDevice(ProgressSink progress, std::string& text) = 0;
 
-    /// Fills the phone's serial number.
+    /// Fills the phone's serial number; the empty text if the reply has none. `detail` is handed to the phone.
     virtual XErrorcode GetDeviceInfo(bool detail, Korvex_DeviceInfo& info) = 0;
     /// Fills
     /// {"Brand","DeviceName","IMEI","IMSI","MAC","Model","PhoneNumber":[],"Port","Power","PreventiTunesAutoStart",
     /// "PrivateIP","Resolution","Root","SDKVersionID","SDKVersionName","SerialNum"} with the sizes "APKSize",
     /// "AudioSize","EBookSize","MemoryAvaSize","MemorySize","PicSize","SDAvaSize","SDSize","VideoSize", and remembers
-    /// the name under the serial number.
+    /// the name, chosen as by GetDeviceName, under the serial number. Over USB "PrivateIP" and "Port" are the local end
+    /// of the forward. A status word gives empty texts and zeros.
     virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
 
-    /// Says goodbye to the phone, once, and ends its notices. Requests do not reconnect until the next ConnectToDevice.
+    /// Says goodbye to the phone and ends its notices; a second call returns 0 and sends nothing. Until the next
+    /// ConnectToDevice requests are still sent, but do not reconnect.
     virtual XErrorcode DisConnectDevice() = 0;
 
     // ---- 8 to 17: screen and name
 
     /// Wi-Fi: `image` receives the phone's reply. USB: `image` names the local PNG file to write, and the result is 0
-    /// whatever happened, so look for the file.
+    /// whatever happened, so name a file that does not exist yet and look for it.
     virtual XErrorcode GetScreenShortcut(std::string& image, ProgressSink, std::string&) = 0;
     /// Does nothing on Android; 0.
     virtual XErrorcode SetiTunesAutoStart(bool) = 0;
-    /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. Returns 0.
+    /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. One given before
+    /// GetDeviceName or GetDeviceInfo(int, ...) has succeeded is kept that long once the latter has. Returns 0.
     virtual XErrorcode SetDeviceName(std::string& name) = 0;
     /// The user's name for the phone, else its own, else brand and model; "android" if it does not answer. Returns 0.
     virtual XErrorcode GetDeviceName(std::string& name) = 0;
@@ -95,19 +109,22 @@ public:
 
     /// Copies the phone's photos, videos, music, ringtones, contacts, messages, calls, bookmarks and the user's
     /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
-    /// if cancelled. A run that fails damages nothing of an earlier backup in the same folder. Reports
+    /// if cancelled. In a folder that holds an earlier backup, lists and packages are replaced, each only by a complete
+    /// new one, and media files are added beside the old ones as "name (1).jpg". Reports
     /// (6, phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
-    /// Adds all that the backup in `folder` holds to the phone; `what` is not read. Goes on past a step that fails, and
-    /// returns 0 only if none did; XErrorcode_BackupNotLoaded if the folder cannot be read. Reports
-    /// (5, phase, `user`, 100, percent); `user` is never read.
+    /// Adds all that the backup in `folder` holds to the phone; `what` is not read. The photos of every album go into
+    /// the phone's first photo album, and likewise the videos. Goes on past a step that fails or a damaged list, and
+    /// returns 0 only if there was neither; XErrorcode_BackupNotLoaded, with nothing sent, if the folder cannot be
+    /// read. It cannot be cancelled. Reports (5, phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Restore(std::string& folder, std::string& what, ProgressSink progress, void* user) = 0;
-    /// {"Msg":"RestartDevice"} reboots the phone through the debug bridge and returns 0 whatever happened. Any other
+    /// {"Msg":"RestartDevice"} reboots a phone that is connected over USB, and returns 0 whatever happened. Any other
     /// `command` gives XErrorcode_Unsupported or XErrorcode_BadJson. `reply` is emptied.
     virtual XErrorcode DeviceInvoke(std::string& command, std::string& reply) = 0;
     /// Fills {"BatterySerialNumber","BootVoltage","ChargeState","CurrentCapacity","CycleCount","DesignCapacity",
     /// "InstantAm","LifeTime","MaxCapacity","Power","RawPower","Temperature","UpdateTime","Voltage"}, in percent,
-    /// degrees Celsius, volts and seconds since 2001. A reply that is not JSON is handed on as it came.
+    /// degrees Celsius, volts and seconds since 2001 in local time. A reply that is not JSON is handed on as it came;
+    /// "400" and "401" give zeros.
     virtual XErrorcode GetBatteryState(std::string& json) = 0;
     /// Fills {"BackupDate","DeviceName","Directory","Encrypt","OSVer","Platform","Size"} without asking the phone.
     /// XErrorcode_BackupNotLoaded if the folder cannot be read.
@@ -121,9 +138,10 @@ public:
     // call      {"Date","Duration","ID","Number","Operator","ShowName","Type"}
     // bookmark  {"BookMark","ID","Operator","ParentID","Position","Title","WebSite"}
     // note      {"Author","Content","ContentType","CreateTime","ID","ModifyTime","Operator","Subject"}
-    // contact {"AcountName","Company","Department","FirstName","ID","Job","LastName","MiddleName","NickerName","Note",
-    //            "Operator","Photo","UpdateHead"}, the arrays "Email","Event","IM","Phone","Website" of
-    //            {"ID","Label","LabelType","Name","Operator"}, and the arrays "Address" and "Group"
+    // contact   {"AcountName","Company","Department","FirstName","ID","Job","LastName","MiddleName","NickerName",
+    //            "Note","Operator","Photo","UpdateHead"}, the arrays "Email","Event","IM","Phone","Website" of
+    //            {"ID","Label","LabelType","Name","Operator"}, the array "Group", and the array "Address" of
+    //            {"City","Country","CountryCode","ID","Label","LabelType","Operator","PostalCode","State","Street"}
 
     virtual XErrorcode GetSMS(ListSink sink, ProgressSink, std::string& userText) = 0;
     virtual XErrorcode UpdateSMS(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
@@ -136,14 +154,14 @@ public:
     virtual XErrorcode GetNotes(ListSink, ProgressSink, std::string&) = 0;
     virtual XErrorcode UpdateNotes(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
     virtual XErrorcode DeleteNotes(std::string& ids) = 0;
-    /// Fills [{"AlbumID","AlbumName"}]. A reply that is not JSON is handed on as it came.
+    /// Fills [{"AlbumID","AlbumName"}]. A reply that is not JSON is handed on as it came; "400" and "401" give [].
     virtual XErrorcode GetContactGroup(std::string& groups) = 0;
     virtual XErrorcode GetContact(ListSink sink, std::string& userText) = 0;
     /// The same list as GetContact; finding the duplicates is up to the host.
     virtual XErrorcode GetRepeatedContact(ListSink sink, std::string& userText) = 0;
     /// `changes` is [{"AlbumID","AlbumName","Operator"}]; `groups` is filled as by GetContactGroup.
     virtual XErrorcode UpdateContactGroup(std::string& changes, std::string& groups) = 0;
-    /// Reports (contacts, contacts, `userText`, 0, 0) once, also after a failure.
+    /// Reports (contacts, contacts, `userText`, 0, 0) once if `items` parses, also after a failure.
     virtual XErrorcode UpdateContact(std::string& items, ProgressSink progress, std::string& userText,
                                      std::string& reply) = 0;
     virtual XErrorcode UpdateCallhistroy(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
@@ -153,10 +171,11 @@ public:
 
     /// Lists {"APPPath","AppType","Location","PackageName","ShareDocument","ShowName","Size","Ver","Vercode"}.
     virtual XErrorcode GetApp(int, ListSink sink, std::string& userText) = 0;
+    /// Writes the icon of `package` to `localFile`.
     virtual XErrorcode GetAPPIcon(std::string& package, int width, std::string& localFile) = 0;
     /// XErrorcode_Unsupported.
     virtual XErrorcode UninstallApp(std::string&, ProgressSink) = 0;
-    /// An import of package files. `imported` is emptied.
+    /// An import of package files that cannot be cancelled. `imported` is emptied.
     virtual XErrorcode InstallApp(std::string& files, ProgressSink progress, std::string& imported) = 0;
     /// XErrorcode_Unsupported.
     virtual XErrorcode BackupApp(std::string&, int, ProgressSink, int*) = 0;
@@ -174,18 +193,23 @@ public:
 
     // ---- 49 to 53: acting on the phone
 
+    /// Has the phone send the text message `content` to `numbers`, under the host's own `messageId`.
     virtual XErrorcode SendMsg(std::string& numbers, std::string& content, std::string& messageId) = 0;
+    /// Has the phone dial `number`.
     virtual XErrorcode Call(std::string& number) = 0;
+    /// `id` is the "ID" of a song or ringtone on the phone.
     virtual XErrorcode SetRingtone(std::string& id, Korvex_RingtoneMode mode) = 0;
-    /// Reinstalls `package` through the debug bridge: on the memory card if `toCard` is 1, else in internal storage.
-    /// Returns 0, a code from "Moving an application", XErrorcode_DeviceOffline or XErrorcode_Failure.
+    /// Reinstalls `package` on the memory card if `toCard` is 1, else in internal storage. Returns 0, a code from
+    /// "Moving an application", XErrorcode_DeviceOffline or XErrorcode_Failure. A phone that is not connected over USB
+    /// gives XErrorcode_AppNotInstalled.
     virtual XErrorcode MoveApp(std::string& package, int toCard) = 0;
     /// The phone's own list of its storage roots. An empty reply leaves `roots` as it was.
     virtual XErrorcode GetRootDirectory(std::string& roots) = 0;
 
     // ---- 54 to 65: music and voice memos
 
-    /// The last album, "1000", stands for the ringtones.
+    /// Adds a last album, "1000", that stands for the ringtones, unless the phone's reply is empty. A reply that is no
+    /// array gives that album alone, or "null" if it is not JSON.
     virtual XErrorcode GetMusicAlbum(std::string& albums) = 0;
     /// XErrorcode_Unsupported, as are the next two.
     virtual XErrorcode AddMusicAlbum(std::string&, std::string&) = 0;
@@ -255,12 +279,12 @@ public:
     virtual XErrorcode GetDeviceIdentify(std::string& id) = 0;
     /// Does nothing; 0.
     virtual XErrorcode UnInit() = 0;
-    /// Starts "package/activity" through the debug bridge. Returns 0 whatever happened.
+    /// Starts "package/activity" on a phone that is connected over USB. Returns 0 whatever happened.
     virtual XErrorcode StartApp(std::string& component) = 0;
 
     /// Keeps one request to the phone open, on a thread of the device's own, and tells `sink` of DeviceChange_Removed
-    /// when the phone says goodbye. The thread keeps the device alive. It ends with the goodbye, silently when its
-    /// request fails, or at the first answer after DisConnectDevice.
+    /// when the phone says goodbye. The thread keeps the device alive, and the device keeps `sink`. The thread ends
+    /// with the goodbye, silently when its request fails, or at the first answer after DisConnectDevice.
     ///
     /// Called again, it waits until the open request has been answered and starts afresh. Returns 0, or
     /// XErrorcode_Failure if the thread cannot be started.

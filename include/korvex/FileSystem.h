@@ -19,9 +19,10 @@ public:
     /// XErrorcode_Failure if the phone refuses.
     virtual XErrorcode CreateDir(std::string& parent, std::string& name, std::string& entry) = 0;
 
-    /// `*type` is 0 if the phone's reply names none.
+    /// `*type` is the "FileType" of GetFileInfo: 0 if the phone's reply is JSON that names none.
     virtual XErrorcode GetFileType(std::string& path, Korvex_FileType* type) = 0;
 
+    /// A status word is no failure here: it gives an entry whose texts are empty.
     virtual XErrorcode GetFileInfo(std::string& path, std::string& entry) = 0;
 
     /// The phone's own listing of a folder, and with a `deep` other than 0 of everything below it. An empty reply
@@ -39,6 +40,9 @@ public:
     /// Copies each phone "Path" of `files` to the local file "ID". Goes on past a file that fails, and returns 0 only
     /// if all were copied; XErrorcode_Cancelled if cancelled. Reports progress like an import, after a first pass that
     /// asks for the sizes and, from the 501st file on, reports (files, file number, "Param", files, file number).
+    ///
+    /// A copy that fails, or for which the phone sends a status word, leaves no file. An existing file is replaced only
+    /// by a complete copy, which grows beside it, so its folder must be writable.
     virtual XErrorcode CopyFileToLocal(std::string& files, int* cancel,
                                        boost::shared_ptr<IProgressCallback> progress) = 0;
 

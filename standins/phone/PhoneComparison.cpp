@@ -28,7 +28,8 @@ Json::Value Essence(Json::Value value)
         part = Essence(std::move(part));
     if (value.isObject()) {
         for (const std::string& name : value.getMemberNames()) {
-            if (name == "ID" || value[name].empty() || value[name] == "" || value[name] == 0)
+            const Json::Value& member = value[name];
+            if (name == "ID" || member.empty() || member == 0 || (member.isString() && member.asString().empty()))
                 value.removeMember(name);
         }
     }

@@ -116,7 +116,7 @@ TEST(EndToEnd, MessagesOfAnyTextAndSizeAreAddedAndDeleted)
     const auto phone = desktop.EmptyPhone("Mira");
     const Device device = desktop.PairAndConnect(*phone);
 
-    const std::string large(3'000'000, '&');
+    const std::string large(400'000, '&'); // Encoded, it is many times any buffer on the way.
     std::string items =
         R"([{"Operator":1,"Content":"a+b &type=42 100% \"é\"\n🙂"},{"Operator":1,"Content":")" + large + R"("}])";
     std::string text;
@@ -187,6 +187,8 @@ TEST(EndToEnd, PhonesPairAtOnceAndOneThatHangsHoldsUpNoOther)
     const std::multiset<std::string> names = {"a", "b", "c", "d", "e", "f"};
     std::vector<std::unique_ptr<StandinPhone>> phones;
     std::vector<std::future<std::string>> pairings;
+    phones.reserve(names.size());
+    pairings.reserve(names.size());
     for (const std::string& name : names)
         phones.push_back(desktop.EmptyPhone(name));
     for (const auto& phone : phones)

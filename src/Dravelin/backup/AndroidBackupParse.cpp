@@ -100,7 +100,9 @@ bool CAndroidBackupParse::LoadBackup(const std::string& folder)
 bool CAndroidBackupParse::GetContactInfo(const std::string& file, std::string& out)
 {
     RecordList<Korvex_ContactInfo> contacts;
-    ReadList(file, contacts);
+    ForEachLine(file, [&](const std::string& line) {
+        CJsonConvert::JsonConvert_ContactToShow(line, contacts, OperationType_Restore);
+    });
     CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, contacts, out, true);
     return true;
 }

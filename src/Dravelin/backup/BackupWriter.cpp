@@ -10,6 +10,7 @@
 #include "device/MediaRequests.h"
 #include "files/LocalCopy.h"
 #include "filesystem/dir_utility.h"
+#include "filesystem/file_utility.h"
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
@@ -131,6 +132,7 @@ private:
     ListReply RequestMusicAlbums();
 
     bool Has(const char* name) const { return EntryExists(layout::Entry(m_folder, name)); }
+    bool IsEmpty(const char* name) const;
     /// Makes an empty file unless an earlier backup has left one, which gives false.
     bool StartFile(const char* name);
     void WriteFile(const char* name, const std::string& content);
@@ -308,7 +310,8 @@ XErrorcode BackupWriter::SaveApps()
 
 void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool listComplete)
 {
-    const bool isFirst = StartFile(layout::kApps);
+    // An empty list, such as a failed run leaves, is not worth keeping at the cost of the packages saved now.
+    const bool replacesNothing = StartFile(layout::kApps) || IsEmpty(layout::kApps);
     const auto count = static_cast<float>(apps.size());
     float tried = 0.0F;
     std::size_t saved = 0;
@@ -323,7 +326,7 @@ void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool lis
         }
         Report({kAppStage.phase, kAppStage.percent + ++tried * (100.0F - kAppStage.percent) / count});
     }
-    if (isFirst || (listComplete && saved == apps.size()))
+    if (replacesNothing || (listComplete && saved == apps.size()))
         WriteFile(layout::kApps, lines);
 }
 
@@ -363,6 +366,11 @@ ListReply BackupWriter::RequestMusicAlbums()
     if (CheckList(reply.text) != XErrorcode_Success)
         reply.text.clear();
     return reply;
+}
+
+bool BackupWriter::IsEmpty(const char* name) const
+{
+    return ku::filesystem::file_utility::get_filesize(layout::Entry(m_folder, name).c_str()) == 0;
 }
 
 bool BackupWriter::StartFile(const char* name)

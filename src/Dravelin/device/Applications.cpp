@@ -12,8 +12,8 @@ XErrorcode CKorvexAndroidDevice::GetApp(int, ListSink sink, std::string& userTex
 XErrorcode CKorvexAndroidDevice::GetAPPIcon(std::string& package, int width, std::string& localFile)
 {
     return Guarded([&] {
-        const Json::Value argument = json::object({{"PackageName", package}, {"Width", width}});
-        return InterHttpFile(CommandType_GetAPPIcon, json::toSimpleString(argument), localFile);
+        const std::string argument = json::objectText({{"PackageName", package}, {"Width", width}});
+        return InterHttpFile(CommandType_GetAPPIcon, argument, localFile);
     });
 }
 

@@ -55,8 +55,7 @@ XErrorcode CKorvexAndroidDevice::InterHttpPost(CommandType type, const std::stri
 {
     const std::string body = EncodeForm(type, json);
     const XErrorcode result = Post("/msg", body, reply, timeout);
-    std::string noText;
-    if (m_disconnected || !IsLostConnection(result) || ConnectToDevice({}, noText) != XErrorcode_Success)
+    if (!IsLostConnection(result) || !Reconnect())
         return result;
     // The address is formed anew: if the reconnect had to move a USB forward, the old port is another program's.
     return Post("/msg", body, reply, kNoTimeout);

@@ -22,13 +22,24 @@ bool SendStartCommand(const std::string& ip, int port, CommandType command)
 
 XErrorcode CKorvexAndroidDevice::ConnectToDevice(ProgressSink progress, std::string& text)
 {
+    m_disconnected = false;
+    return Connect(progress, text, UsbChoice::FirstReady);
+}
+
+bool CKorvexAndroidDevice::Reconnect()
+{
+    // Any other phone on the cable would be sent requests, deletions among them, that were meant for this one.
+    return !m_disconnected && Connect({}, "", UsbChoice::SameAsBefore) == XErrorcode_Success;
+}
+
+XErrorcode CKorvexAndroidDevice::Connect(const ProgressSink& progress, const std::string& text, UsbChoice choice)
+{
     return Guarded([&] {
         Log("android device connecttodevice begin");
         m_saidGoodbye = false;
-        m_disconnected = false;
         if (m_connectMode == ConnectMode_Wifi)
             return ConnectOverWifi();
-        const XErrorcode result = ConnectOverUsb(progress, text);
+        const XErrorcode result = ConnectOverUsb(progress, text, choice);
         Log("android device connecttodevice end");
         return result;
     });

@@ -125,10 +125,14 @@ XErrorcode CKorvexAndroidDevice::DescribePhone(int detail, std::string& json, st
     }
 
     const std::string uniqueId = m_descriptor->GetUniqueDeviceID();
-    info.DeviceName = ChooseName(info, uniqueId);
     Log(m_descriptor->m_serial);
-    if (!info.SerialNum.empty())
-        StoreName(info.SerialNum, uniqueId, info.DeviceName);
+    {
+        // One step, or a name given in between would be overwritten with the one before it.
+        const std::lock_guard lock(m_mutex);
+        info.DeviceName = ChooseName(info, uniqueId);
+        if (!info.SerialNum.empty())
+            StoreName(info.SerialNum, uniqueId, info.DeviceName);
+    }
 
     if (m_connectMode == ConnectMode_Usb) {
         info.PrivateIP = kLoopback;
@@ -149,8 +153,8 @@ XErrorcode CKorvexAndroidDevice::GetDeviceName(std::string& name)
             return XErrorcode_Success;
         }
         const Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
-        name = ChooseName(info, m_descriptor->GetUniqueDeviceID());
         const std::lock_guard lock(m_mutex);
+        name = ChooseName(info, m_descriptor->GetUniqueDeviceID());
         m_descriptor->m_phoneId = info.SerialNum;
         return XErrorcode_Success;
     });

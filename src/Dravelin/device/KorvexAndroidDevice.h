@@ -113,7 +113,7 @@ public:
     XErrorcode GetAPPIcon(std::string& package, int width, std::string& localFile) override;
     XErrorcode InstallApp(std::string& files, ProgressSink progress, std::string& imported) override;
 
-    // Media.cpp
+    // Media.cpp, Import.cpp
     XErrorcode GetEBook(std::string& albumId, ListSink sink, std::string& userText) override;
     XErrorcode GetEBookAlbum(std::string& albums) override;
     XErrorcode ImportEBook(std::string& files, std::string& albumId, ProgressSink progress, int* cancel,
@@ -195,8 +195,17 @@ private:
     XErrorcode DeleteByIds(CommandType type, const std::string& ids);
     XErrorcode DeleteMediaFile(MediaFileType type, std::string& files);
 
+    /// Which of the phones on the cable a connection takes.
+    enum class UsbChoice {
+        FirstReady,
+        SameAsBefore, ///< The first that is ready if there has been none.
+    };
+
+    /// Renews a lost connection, unless the host has disconnected.
+    bool Reconnect();
+    XErrorcode Connect(const ProgressSink& progress, const std::string& text, UsbChoice choice);
     XErrorcode ConnectOverWifi();
-    XErrorcode ConnectOverUsb(const ProgressSink& progress, const std::string& text);
+    XErrorcode ConnectOverUsb(const ProgressSink& progress, const std::string& text, UsbChoice choice);
     void InterAndroidForward();
     std::string AdbSerial() const;
 
@@ -215,7 +224,8 @@ private:
     std::atomic<bool> m_saidGoodbye{false};
     std::atomic<bool> m_disconnected{false};
 
-    /// Guards the members below and the descriptor's changing fields. Never held across a call of the host.
+    /// Guards the members below, the descriptor's changing fields and the phone's name in the alias store. Never held
+    /// across a call of the host.
     mutable std::mutex m_mutex;
     boost::shared_ptr<IKorvexDeviceEvent> m_eventSink;
     boost::shared_ptr<boost::thread> m_notifyThread;

@@ -16,8 +16,7 @@ XErrorcode FetchThumbnail(CKorvexAndroidDevice& device, CommandType type, const 
                           const std::string& localFile, const std::string& path)
 {
     return Guarded([&] {
-        const Json::Value argument = json::object({{"ID", id}, {"Path", path}, {"Width", width}});
-        return device.InterHttpFile(type, json::toSimpleString(argument), localFile);
+        return device.InterHttpFile(type, json::objectText({{"ID", id}, {"Path", path}, {"Width", width}}), localFile);
     });
 }
 
@@ -90,8 +89,7 @@ XErrorcode CKorvexAndroidDevice::ListMusicAlbums(std::string& albums, std::strin
 XErrorcode CKorvexAndroidDevice::GetEBook(std::string& albumId, ListSink sink, std::string& userText)
 {
     return Guarded([&] {
-        const std::string argument = json::toSimpleString(json::object({{"AlbumID", albumId}}));
-        return DeliverList(CommandType_GetEBook, argument, sink, userText);
+        return DeliverList(CommandType_GetEBook, json::objectText({{"AlbumID", albumId}}), sink, userText);
     });
 }
 
@@ -194,8 +192,7 @@ XErrorcode CKorvexAndroidDevice::DeleteVoiceMemo(std::string& files)
 XErrorcode CKorvexAndroidDevice::SetRingtone(std::string& id, Korvex_RingtoneMode mode)
 {
     return Guarded([&] {
-        const Json::Value argument = json::object({{"ID", id}, {"Type", static_cast<int>(mode)}});
-        return SendAndForget(CommandType_SetRingtone, json::toSimpleString(argument));
+        return SendAndForget(CommandType_SetRingtone, json::objectText({{"ID", id}, {"Type", static_cast<int>(mode)}}));
     });
 }
 

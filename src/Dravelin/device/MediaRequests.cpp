@@ -5,12 +5,12 @@
 
 std::string AlbumPageArgument(const std::string& albumId, int start, int limit)
 {
-    return json::toSimpleString(json::object({{"AlbumID", albumId}, {"Limit", limit}, {"Start", start}}));
+    return json::objectText({{"AlbumID", albumId}, {"Limit", limit}, {"Start", start}});
 }
 
 std::string MusicPageArgument(int start, int limit)
 {
-    return json::toSimpleString(json::object({{"Limit", limit}, {"Start", start}, {"iMusic", 1}}));
+    return json::objectText({{"Limit", limit}, {"Start", start}, {"iMusic", 1}});
 }
 
 std::string RingtonePageArgument(int start, int limit)

@@ -135,7 +135,8 @@ XErrorcode CKorvexAndroidDevice::UpdateContact(std::string& items, ProgressSink 
     return Guarded([&] {
         Log("UpdateContact begin");
         Log(items);
-        const std::string contacts = items; // The host may pass one text as both the items and the reply.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): `items` and `reply` may be one text.
+        const std::string contacts = items;
         const XErrorcode result = Fetch(CommandType_UpdateContact, contacts, reply);
         if (Json::Value parsed; progress && json::parse(contacts, parsed)) {
             const int count = static_cast<int>(json::size(parsed));

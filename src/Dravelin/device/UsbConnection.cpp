@@ -24,7 +24,7 @@ constexpr int kInstallAttempts = 3;
 constexpr int kForwardAttempts = 100;
 constexpr int kFoldersAboveExecutable = 5;
 
-/// Fills `serial` with the first phone that is ready for commands.
+/// Waits until the phone `serial` is ready for commands. An empty `serial` is filled with the first phone that is.
 XErrorcode FindPhone(std::string& serial)
 {
     std::vector<ADBFindDeviceStr> phones;
@@ -34,7 +34,7 @@ XErrorcode FindPhone(std::string& serial)
         phones.clear();
         InterGetAdbDevice(phones);
         for (const ADBFindDeviceStr& phone : phones) {
-            if (phone.state == "device") {
+            if (phone.state == "device" && (serial.empty() || phone.serial == serial)) {
                 serial = phone.serial;
                 return XErrorcode_Success;
             }
@@ -99,14 +99,14 @@ int Forward(const std::string& serial, int localPort, int phonePort)
 
 } // namespace
 
-XErrorcode CKorvexAndroidDevice::ConnectOverUsb(const ProgressSink& progress, const std::string& text)
+XErrorcode CKorvexAndroidDevice::ConnectOverUsb(const ProgressSink& progress, const std::string& text, UsbChoice choice)
 {
     const auto report = [&](Step step) { ReportProgress(progress, Step_Count, step, text.c_str(), 0, 0); };
     const CompanionSettings companion = _AtlModuleAndroid.Companion();
 
     Log("android device connecttodevice usb way");
     report(Step_Search);
-    std::string serial;
+    std::string serial = choice == UsbChoice::SameAsBefore ? AdbSerial() : "";
     if (const XErrorcode failure = FindPhone(serial))
         return failure;
     {

@@ -15,7 +15,7 @@ namespace {
 
 std::string PathArgument(const std::string& path)
 {
-    return json::toSimpleString(json::object({{"Path", path}}));
+    return json::objectText({{"Path", path}});
 }
 
 /// The request itself travels in the form.
@@ -67,9 +67,9 @@ XErrorcode CAndroidFileSystem::CopyFileToComputer(boost::shared_ptr<CopyFilePara
 XErrorcode CAndroidFileSystem::CopyFileToDevice(boost::shared_ptr<CopyFileParam>& job)
 {
     const std::string path = ku::filesystem::path_utility::combine(job->PhoneDir.c_str(), job->DestPath.c_str(), "/");
-    const Json::Value argument =
-        json::object({{"AlbumID", job->AlbumID}, {"Path", path}, {"Type", job->MediaFileType}});
-    INetAccessEvent::Form form = CKorvexAndroidDevice::FileForm(CommandType_UploadFile, json::toSimpleString(argument));
+    const std::string argument =
+        json::objectText({{"AlbumID", job->AlbumID}, {"Path", path}, {"Type", job->MediaFileType}});
+    INetAccessEvent::Form form = CKorvexAndroidDevice::FileForm(CommandType_UploadFile, argument);
     InterCallbackParam progress(*job);
     std::optional<std::string> reply;
     const XErrorcode result = m_device->CallNetService([&](INetAccessEvent& net) {
@@ -95,8 +95,8 @@ XErrorcode CAndroidFileSystem::CopyFileToDevice(boost::shared_ptr<CopyFileParam>
 
 XErrorcode CAndroidFileSystem::DeleteFile(MediaFileType type, std::string id, const std::string& path)
 {
-    const Json::Value argument = json::object({{"ID", id}, {"Path", path}, {"Type", static_cast<int>(type)}});
-    return SendConfirmed(*m_device, CommandType_DeleteFile, json::toSimpleString(argument));
+    const std::string argument = json::objectText({{"ID", id}, {"Path", path}, {"Type", static_cast<int>(type)}});
+    return SendConfirmed(*m_device, CommandType_DeleteFile, argument);
 }
 
 XErrorcode CAndroidFileSystem::DeleteDir(const std::string& path)

@@ -92,8 +92,8 @@ XErrorcode CKorvexAndroidFileSystem::GetFileInfo(std::string& path, std::string&
 XErrorcode CKorvexAndroidFileSystem::GetFileList(std::string& path, int deep, std::string& listing)
 {
     return Guarded([&] {
-        const Json::Value argument = json::object({{"Deep", deep != 0 ? kListingDepth : 0}, {"Path", path}});
-        return FetchListing(*m_device, CommandType_GetFileList, json::toSimpleString(argument), listing);
+        const std::string argument = json::objectText({{"Deep", deep != 0 ? kListingDepth : 0}, {"Path", path}});
+        return FetchListing(*m_device, CommandType_GetFileList, argument, listing);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "DeviceTest.h"
+#include "USBDevice.h"
 #include "UniqueFd.h"
 #include "filesystem/FileContent.h"
 
@@ -93,6 +94,10 @@ TEST_F(Channel, TheDescriptorDecidesModeAndIdentity)
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(usb->BaseAddress(), "http://127.0.0.1:-1");
 
+    Korvex_DevicePlatform platform{};
+    usb->GetPlatform(platform);
+    EXPECT_EQ(platform, 1);
+
     std::string id;
     device->GetIdentify(id);
     EXPECT_THAT(id, testing::MatchesRegex("[0-9A-F]{32}"));
@@ -100,6 +105,15 @@ TEST_F(Channel, TheDescriptorDecidesModeAndIdentity)
     EXPECT_EQ(out, id);
     usb->GetIdentify(out);
     EXPECT_NE(out, id);
+}
+
+TEST(Descriptor, TheUniqueIdIsTheDigestOfTheSerialAlone)
+{
+    USBDevice descriptor; // The digests are those of RFC 1321.
+    EXPECT_EQ(descriptor.GetUniqueDeviceID(), "D41D8CD98F00B204E9800998ECF8427E");
+    descriptor.m_serial = "abc";
+    descriptor.m_ip = descriptor.m_adbSerial = descriptor.m_phoneId = "other";
+    EXPECT_EQ(descriptor.GetUniqueDeviceID(), "900150983CD24FB0D6963F7D28E17F72");
 }
 
 class WifiConnection : public DeviceTest {

@@ -4,6 +4,7 @@
 #include "json/JsonText.h"
 
 #include <ctime>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -127,6 +128,21 @@ TEST_F(Information, ALaterNameReplacesAnEarlyOne)
     Rename("Later");
     EXPECT_EQ(Name(), "Later");
     EXPECT_THAT(Rows(), ElementsAre("S1=Later"));
+}
+
+TEST_F(Information, ANameGivenWhileThePhoneIsBeingDescribedIsKept)
+{
+    for (int round = 0; round < 40; ++round) {
+        const std::string name = std::to_string(round);
+        net->requests.Take();
+        std::thread describing([this] { DescribedName(); });
+        while (net->requests.All().empty())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(10 * round)); // Meets it at another point each time.
+        Rename(name);
+        describing.join();
+        ASSERT_EQ(Name(), name);
+    }
 }
 
 TEST_F(Information, TheBatteryIsScaledForTheHost)

@@ -138,6 +138,26 @@ TEST_F(Control, RequestsCarryTheirArguments)
                             R"(105 {"Number":"+1 555"})", R"(30 {"Path":"8"})", R"(122 {"Width":360})", "10 "));
 }
 
+TEST_F(Control, WhatAndroidDoesNotOfferHasAFixedAnswerAndTouchesNothing)
+{
+    const auto list = boost::make_shared<RecordingList>();
+    std::string& text = userText;
+    EXPECT_EQ(device->SetiTunesAutoStart(true), 0);
+    EXPECT_EQ(device->ZipDirToOneFile(text, text), 0);
+    EXPECT_EQ(device->GetIos11NoteData(text, nullptr, 1), 7);
+    EXPECT_EQ(device->GetBackSqlite(text, text, text, text, text, text, text, text, text), 0);
+    EXPECT_FALSE(device->GetBackupInstance());
+    EXPECT_EQ(device->GetNotes(list, progress, text), 0);
+    device->HEIC2JPEG(text, text);
+    EXPECT_EQ(device->UnInit(), 0);
+    EXPECT_EQ(device->SetDeviceCode(text), 0);
+
+    EXPECT_EQ(text, "mine");
+    EXPECT_THAT(list->calls, IsEmpty());
+    EXPECT_THAT(progress->reports.All(), IsEmpty());
+    EXPECT_THAT(net->TakeCommands(), IsEmpty());
+}
+
 TEST_F(Control, TheMirrorProbeKnowsTwoRefusals)
 {
     const std::pair<Answer, int> cases[] = {

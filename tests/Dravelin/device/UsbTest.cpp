@@ -3,9 +3,14 @@
 #include "SqliteManager.h"
 #include "StandinBridge.h"
 
+#include <future>
+
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
 
 namespace {
 
@@ -179,6 +184,54 @@ TEST_F(Usb, AReconnectThatMovesTheForwardResendsToTheNewPort)
     EXPECT_EQ(device->GetBatteryState(out), 0);
     EXPECT_THAT(Forwards(), ElementsAre(Ports(port, 22283), Ports(port + 2, 22283), Ports(port + 1, 22279)));
     EXPECT_EQ(net->requests.All().at(1).url, "http://127.0.0.1:" + std::to_string(port + 2) + "/msg");
+}
+
+TEST_F(Usb, AReconnectNeverTurnsToAnotherPhone)
+{
+    bridge.AddDevice({"other", "unauthorized"});
+    PlugAndConnect();
+    bridge.AddDevice({"other"});
+    std::string ids = R"([{"ID":"7"}])";
+    const auto loseOneRequest = [error = 56](const Request&) mutable { return Answer{"", std::exchange(error, 0)}; };
+
+    net->answer = loseOneRequest;
+    EXPECT_EQ(device->DeleteSMS(ids), 0);
+    EXPECT_THAT(net->TakeCommands(), SizeIs(2));
+
+    bridge.RemoveDevice(kSerial);
+    net->answer = loseOneRequest;
+    EXPECT_EQ(device->DeleteSMS(ids), 5056);
+    EXPECT_THAT(net->TakeCommands(), SizeIs(1));
+    EXPECT_THAT(bridge.Requests(), Not(Contains(HasSubstr("other"))));
+
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_THAT(bridge.Requests(), Contains(HasSubstr("host-serial:other:forward:")));
+}
+
+// Worth most under ThreadSanitizer: each reconnect rewrites the serial and the ports that the other threads read.
+TEST_F(Usb, SeveralThreadsReconnectAtOnce)
+{
+    PlugAndConnect();
+    CSqliteManager2::get_instance()->Init();
+    bridge.Refuse(forwardRequest, "cannot bind", 2);
+    net->answer = [](const Request&) {
+        thread_local bool lost = false;
+        return (lost = !lost) ? Answer{"", 7} : Answer{R"({"SerialNum":"S1"})"};
+    };
+    const auto use = [this] {
+        std::string text = "org.example/.Main";
+        EXPECT_EQ(device->StartApp(text), 0);
+        EXPECT_EQ(device->SetDeviceName(text), 0);
+        EXPECT_EQ(device->GetDeviceInfo(0, text), 0);
+        EXPECT_EQ(device->GetDeviceName(text), 0);
+        EXPECT_EQ(text, "org.example/.Main");
+    };
+    std::future<void> users[3];
+    for (auto& user : users)
+        user = std::async(std::launch::async, use);
+    for (auto& user : users)
+        user.get();
+    EXPECT_THAT(Commands("dumpsys"), SizeIs(6));
 }
 
 TEST_F(Usb, AForwardGivesUpAfterAHundredPorts)

@@ -1,0 +1,116 @@
+#include "SqliteManager.h"
+
+#include "DravelinModule.h"
+#include "TestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+class AliasStore : public testing::Test {
+protected:
+    AliasStore() { OpenIn(folder.Path()); }
+
+    void OpenIn(const std::string& dataDirectory)
+    {
+        _AtlModuleAndroid.SetDataDirectory(dataDirectory);
+        store.Init();
+    }
+
+    /// The first column of each row, as another program would find it in the file.
+    std::vector<std::string> Select(const char* sql) const
+    {
+        CSqliteDb file((folder / "Dravelin.db").c_str());
+        CSqliteOperator query(file);
+        query.PrepareSQL(sql);
+        std::vector<std::string> rows;
+        while (query.Next())
+            query >> rows.emplace_back();
+        return rows;
+    }
+
+    std::string AliasOf(const std::string& id)
+    {
+        std::string alias = "untouched";
+        store.ReadDeviceAlias(id, alias);
+        return alias;
+    }
+
+    TempDir folder;
+    CSqliteManager2& store = *CSqliteManager2::get_instance();
+};
+
+TEST_F(AliasStore, CreatesItsTablesOnceAndKeepsTheirRows)
+{
+    store.InsertDeviceAliasToDatabase("A", "Mira");
+    store.UnInit();
+    store.Init();
+    EXPECT_THAT(Select("select sql from sqlite_master"),
+                ElementsAre("CREATE TABLE DeviceAlias (ID text, \t\t Alias  text)",
+                            "CREATE TABLE Config (KEY text, \t\t VALUE  text)"));
+    EXPECT_EQ(AliasOf("A"), "Mira");
+}
+
+TEST_F(AliasStore, KeepsOneAliasForEachIdWhateverTheTexts)
+{
+    const std::string id = "' or ''='";
+    const std::string alias = "Zoë's \"phone\"'); drop table DeviceAlias; --";
+    store.InsertDeviceAliasToDatabase("007", "kept");
+    store.InsertDeviceAliasToDatabase(id, "first");
+    store.InsertDeviceAliasToDatabase(id, alias);
+    EXPECT_EQ(AliasOf(id), alias);
+    EXPECT_EQ(AliasOf("7"), "untouched");
+    EXPECT_THAT(Select("select Alias from DeviceAlias"), ElementsAre("kept", alias));
+
+    store.DeleteDeviceAliasToDatabase(id);
+    store.DeleteDeviceAliasToDatabase("%");
+    EXPECT_THAT(Select("select ID from DeviceAlias"), ElementsAre("007"));
+}
+
+TEST_F(AliasStore, KeepsOneValueForEachSetting)
+{
+    store.SetConfig("a", "first");
+    store.SetConfig("b", "other");
+    store.SetConfig("a", "second");
+    std::string value;
+    store.GetConfig("a", value);
+    store.GetConfig("missing", value);
+    EXPECT_EQ(value, "second");
+    EXPECT_THAT(Select("select KEY || '=' || VALUE from Config"), ElementsAre("a=second", "b=other"));
+}
+
+TEST_F(AliasStore, ThreadsThatNameTheSamePhonesLeaveOneRowEach)
+{
+    std::vector<std::thread> writers(4);
+    for (std::thread& writer : writers) {
+        writer = std::thread([this] {
+            for (const char* id : {"A", "B", "C", "D"})
+                store.InsertDeviceAliasToDatabase(id, "name");
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_THAT(Select("select ID from DeviceAlias"), ElementsAre("A", "B", "C", "D"));
+}
+
+TEST_F(AliasStore, WithoutAUsableFileChangesNothing)
+{
+    const std::string foreign = "this is some other program's file, and no database";
+    WriteFile(folder / "foreign/Dravelin.db", foreign);
+    for (const char* dataDirectory : {"missing", "foreign"}) {
+        OpenIn(folder / dataDirectory);
+        store.InsertDeviceAliasToDatabase("A", "Mira");
+        EXPECT_EQ(AliasOf("A"), "untouched");
+        store.DeleteDeviceAliasToDatabase("A");
+    }
+    EXPECT_FALSE(PathExists(folder / "missing"));
+    EXPECT_EQ(ReadFile(folder / "foreign/Dravelin.db"), foreign);
+    EXPECT_THAT(Select("select ID from DeviceAlias"), IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,544 @@
+#include "../device/ScriptedPhoneTest.h"
+#include "DravelinModule.h"
+#include "backup/BackupText.h"
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+
+using namespace testing;
+using namespace std::string_literals;
+
+namespace {
+
+constexpr const char* kPhotos = R"(17 {"AlbumID":"5","Limit":-1,"Start":0})";
+constexpr const char* kSongs = R"(14 {"Limit":500,"Start":0,"iMusic":1})";
+constexpr const char* kRingtones = R"(14 {"Limit":500,"Start":0,"iMusic":0})";
+constexpr const char* kRingtoneCount = R"(14 {"Limit":-1,"Start":0,"iMusic":0})";
+
+constexpr const char* kLineOfA =
+    R"({"Location":1,"PackageName":"com.a","ShowName":"A","Size":5368709121.0,"Ver":"1.2","Vercode":12})"
+    "\n";
+constexpr const char* kLineOfB =
+    R"({"Location":0,"PackageName":"com.b","ShowName":"B","Size":0.0,"Ver":"","Vercode":0})"
+    "\n";
+
+struct Step {
+    std::string command;
+    std::vector<std::string> feeds; ///< The files that may go without it.
+    bool endsTheRun = false;        ///< If it gets no answer.
+};
+
+/// The requests of the small phone's backup.
+const Step kSteps[] = {
+    {"40", {"Info"}, true},
+    {"67 ", {"PhotoAlbum", "photos/5/a.jpg"}},
+    {"68 ", {"VideoAlbum", "videos/6/v.mp4"}, true},
+    {"69 ", {"MusicAlbum", "musics/7/s.mp3", "musics/1000/r.ogg"}},
+    {kRingtoneCount, {"MusicAlbum", "musics/1000/r.ogg"}},
+    {kPhotos, {"photos/5/a.jpg"}, true},
+    {R"(38 {"Path":"/p/a"})", {}},
+    {R"(27 {"Path":"/p/a"})", {"photos/5/a.jpg"}},
+    {R"(15 {"AlbumID":"6","Limit":-1,"Start":0})", {"videos/6/v.mp4"}, true},
+    {R"(38 {"Path":"/p/v"})", {}},
+    {R"(27 {"Path":"/p/v"})", {"videos/6/v.mp4"}},
+    {kSongs, {"musics/7/s.mp3"}, true},
+    {R"(38 {"Path":"/p/s"})", {}},
+    {R"(27 {"Path":"/p/s"})", {"musics/7/s.mp3"}},
+    {kRingtones, {"musics/1000/r.ogg"}, true},
+    {R"(38 {"Path":"/p/r"})", {}},
+    {R"(27 {"Path":"/p/r"})", {"musics/1000/r.ogg"}},
+    {R"(20 {"Limit":-1,"Start":0})", {"Contact"}},
+    {R"(41 {"Limit":-1,"Start":0})", {"Message"}},
+    {R"(46 {"Limit":-1,"Start":0})", {"CallHistory"}},
+    {"54 ", {"BookMark"}},
+    {"13 ", {"APK", "APKs/com.a.apk", "APKs/com.b.apk"}, true},
+    {R"(27 {"Path":"/app/a"})", {"APK", "APKs/com.a.apk"}},
+    {R"(27 {"Path":"/app/b"})", {"APK", "APKs/com.b.apk"}},
+};
+
+/// What those requests leave, with the digits of the date as 0.
+const Files kWhole = {
+    {"Info", R"({"BackupDate":"0000/00/00 00:00:00","DeviceName":"AcmeOne","DeviceType":"AcmeOne","OSVer":"14",)"
+             R"("SerialNum":"S1"})"},
+    {"PhotoAlbum", "[ {\"AlbumID\":\"5\"} ]\n"},
+    {"VideoAlbum", "[{\"AlbumID\":\"6\"}]\n"},
+    {"MusicAlbum", R"([{"AlbumID":"7"},{"AlbumID":"1000","AlbumName":"$Ringtones$","CanDeleteAlbum":0,)"
+                   R"("CanDeleteChild":1,"CanImport":1,"Count":1}])"
+                   "\n"},
+    {"photos/5/a.jpg", "a photo"},
+    {"videos/6/v.mp4", "a video"},
+    {"musics/7/s.mp3", "a song"},
+    {"musics/1000/r.ogg", "a ringtone"},
+    {"Contact", "[{\"Job\":\"é\", \"ID\":\"1\"}]\n"},
+    {"Message", "[{\"ID\":\"2\"}]\n"},
+    {"CallHistory", "[{\"ID\":\"3\"}]\n"},
+    {"BookMark", "[{\"ID\":\"4\"}]\n"},
+    {"APK", std::string(kLineOfA) + kLineOfB},
+    {"APKs/com.a.apk", "package a"},
+    {"APKs/com.b.apk", "package b"},
+};
+
+bool IsMedia(const std::string& name)
+{
+    return name.find('/') != std::string::npos && name.rfind("APKs/", 0) != 0;
+}
+
+/// An earlier backup, whose every file differs from the one that the small phone gives.
+Files Earlier()
+{
+    Files files = {{"photos/5/old.jpg", "an old photo"}};
+    for (const auto& [name, content] : kWhole) {
+        if (!IsMedia(name))
+            files[name] = "the earlier " + name;
+    }
+    return files;
+}
+
+/// The songs `first` to `end`, the last not included.
+std::string Songs(int first, int end)
+{
+    std::string list;
+    for (int song = first; song < end; ++song)
+        list.append(R"(,{"Path":"/p/s","ShowName":")").append(std::to_string(song)).append("\"}");
+    return "[" + list.substr(1) + "]";
+}
+
+/// Until the end of the scope no file grows beyond a size, whoever the user is.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit limit{bytes, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+};
+
+class Backup : public ScriptedPhoneTest {
+protected:
+    Backup()
+    {
+        script = {
+            {"40", {R"({"Brand":"Acme","DeviceName":"Mine","Model":"One","SDKVersionName":"14","SerialNum":"S1"})"}},
+            {"67", {R"([ {"AlbumID":"5"} ])"}},
+            {"68", {R"([{"AlbumID":"6"}])"}},
+            {"69", {R"([{"AlbumID":"7"}])"}},
+            {"17", {R"([{"Path":"/p/a","ShowName":"a.jpg"}])"}},
+            {"15", {R"([{"Path":"/p/v","ShowName":"v.mp4"}])"}},
+            {kSongs, {R"([{"Path":"/p/s","ShowName":"s.mp3"}])"}},
+            {kRingtones, {R"([{"Path":"/p/r","ShowName":"r.ogg"}])"}},
+            {kRingtoneCount, {"[{}]"}},
+            {"20", {R"([{"Job":"é", "ID":"1"}])"}},
+            {"41", {R"([{"ID":"2"}])"}},
+            {"46", {R"([{"ID":"3"}])"}},
+            {"54", {R"([{"ID":"4"}])"}},
+            {"13",
+             {R"([{"APPPath":"/app/a","AppType":2,"Location":1,"PackageName":"com.a","ShowName":"A",)"
+              R"("Size":5368709121,"Ver":"1.2","Vercode":12},)"
+              R"({"APPPath":"/app/system","AppType":1,"PackageName":"com.system"},)"
+              R"({"APPPath":"/app/companion","AppType":2,"PackageName":"com.vantiqo.plintra"},)"
+              R"({"APPPath":"/app/b","AppType":2,"PackageName":"com.b","ShowName":"B"}])"}},
+            {"38", {R"({"Size":7})"}},
+            {R"(27 {"Path":"/p/a"})", {"a photo"}},
+            {R"(27 {"Path":"/p/v"})", {"a video"}},
+            {R"(27 {"Path":"/p/s"})", {"a song"}},
+            {R"(27 {"Path":"/p/r"})", {"a ringtone"}},
+            {R"(27 {"Path":"/app/a"})", {"package a"}},
+            {R"(27 {"Path":"/app/b"})", {"package b"}},
+        };
+    }
+
+    XErrorcode BackUp() { return device->Backup(folder, nullptr, &cancel, RecordingProgress::user); }
+
+    /// Backs up into a folder that holds only `earlier`, and lets `mishap` change the answer to one request.
+    XErrorcode BackUpWith(const Files& earlier, std::size_t step, const std::function<void(Answer&)>& mishap)
+    {
+        std::filesystem::remove_all(folder);
+        Fill(earlier);
+        cancel = 0;
+        net->requests.Take();
+        net->answer = [=, made = std::size_t{0}](const Request& request) mutable {
+            Answer answer = Scripted(request);
+            if (made++ == step)
+                mishap(answer);
+            return answer;
+        };
+        return BackUp();
+    }
+
+    /// The folder, with the digits of the backup's date as 0.
+    Files Saved() const
+    {
+        Files files = Contents();
+        if (const auto info = files.find("Info"); info != files.end()) {
+            std::string& text = info->second;
+            const auto date = text.begin() + std::min(text.find(','), text.size());
+            std::replace_if(
+                text.begin(), date, [](char c) { return c >= '0' && c <= '9'; }, '0');
+        }
+        return files;
+    }
+
+    /// Nothing of `earlier` has gone, and every other media file or package is whole.
+    void ExpectNoDamage(const Files& earlier) const
+    {
+        const Files saved = Saved();
+        for (const auto& [name, content] : earlier)
+            EXPECT_EQ(saved.count(name), 1U) << name;
+        for (const auto& file : saved) {
+            const bool isFirstList = earlier.empty() && file.first.find('/') == std::string::npos;
+            if (isFirstList) {
+                EXPECT_THAT(kWhole, Contains(Key(file.first)));
+            } else if (!Value(earlier, Contains(file))) {
+                EXPECT_THAT(kWhole, Contains(file));
+            }
+            EXPECT_THAT(file.second, Not(StartsWith("401")));
+        }
+    }
+
+    /// The files of a whole backup that the folder does not hold as they should be.
+    std::vector<std::string> Lacking() const
+    {
+        const Files saved = Saved();
+        std::vector<std::string> lacking;
+        for (const auto& file : kWhole) {
+            if (!Value(saved, Contains(file)))
+                lacking.push_back(file.first);
+        }
+        return lacking;
+    }
+};
+
+TEST_F(Backup, AsksForEverythingWritesTheFolderAndReportsEachPhase)
+{
+    const LogCapture log;
+    folder = temp / "with/missing/parents";
+    ASSERT_EQ(device->Backup(folder, progress, nullptr, RecordingProgress::user), 0);
+
+    EXPECT_EQ(Saved(), kWhole);
+    const std::vector<std::string> commands = net->TakeCommands();
+    ASSERT_EQ(commands.size(), std::size(kSteps));
+    EXPECT_THAT(commands[0], StartsWith(R"(40 {"ConnectMode":1,"GetMoreDetail":0,)"));
+    for (std::size_t step = 1; step < commands.size(); ++step)
+        EXPECT_EQ(commands[step], kSteps[step].command);
+
+    const auto at = [](int phase, float percent) { return Report{6, phase, "(user)", 100, percent}; };
+    EXPECT_THAT(progress->reports.All(), ElementsAre(at(1, 10), at(1, 10), at(2, 20), at(3, 30), at(2, 40), at(3, 40),
+                                                     at(4, 60), at(5, 80), at(6, 90), at(6, 100)));
+    EXPECT_EQ(log.Lines().front(), "Backup begin");
+    EXPECT_EQ(log.Lines().back(), "Backup end");
+}
+
+TEST_F(Backup, APhoneThatAnswersNothingGivesEmptyLists)
+{
+    script = {*script.find("40")};
+    EXPECT_EQ(BackUp(), 0);
+    EXPECT_EQ(Saved(), (Files{*kWhole.find("Info"),
+                              {"PhotoAlbum", "\n"},
+                              {"VideoAlbum", "\n"},
+                              {"MusicAlbum", "\n"},
+                              {"Contact", "\n"},
+                              {"Message", ""},
+                              {"CallHistory", ""},
+                              {"BookMark", "\n"},
+                              {"APK", ""}}));
+    EXPECT_TRUE(PathExists(In("APKs")));
+}
+
+TEST_F(Backup, ASecondRunReplacesListsAndPackagesAndAddsMedia)
+{
+    Fill(Earlier());
+    Fill({{"photos/5/a.jpg", "another photo"}});
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(In("Message"), ownerOnly);
+
+    EXPECT_EQ(BackUp(), 0);
+
+    Files expected = kWhole;
+    expected["photos/5/old.jpg"] = "an old photo";
+    expected["photos/5/a.jpg"] = "another photo";
+    expected["photos/5/a (1).jpg"] = "a photo";
+    EXPECT_EQ(Saved(), expected);
+    EXPECT_EQ(std::filesystem::status(In("Message")).permissions(), ownerOnly);
+}
+
+TEST_F(Backup, WhicheverRequestFailsItIsReportedAndNothingIsDamaged)
+{
+    const auto half = [](const Answer& answer) { return answer.text.substr(0, answer.text.size() / 2); };
+    const std::pair<XErrorcode, std::function<void(Answer&)>> mishaps[] = {
+        {5028,
+         [&](Answer& answer) {
+             answer = {half(answer), kTimedOut};
+         }},
+        {3003, [](Answer& answer) { answer.text = "401"; }},
+        {-1, [](Answer& answer) { answer.text = "400"; }},
+        {-1, [&](Answer& answer) { answer.text = answer.text[0] == '[' ? half(answer) : "BAD REQUEST"; }},
+    };
+    for (const Files& earlier : {Files{}, Earlier()}) {
+        for (const auto& [failure, mishap] : mishaps) {
+            for (std::size_t index = 0; index < std::size(kSteps); ++index) {
+                const Step& step = kSteps[index];
+                SCOPED_TRACE(Message() << step.command << " fails with " << failure << " over " << earlier.size());
+
+                EXPECT_EQ(BackUpWith(earlier, index, mishap), step.feeds.empty() ? 0 : failure);
+
+                ExpectNoDamage(earlier);
+                if (step.endsTheRun && failure == 5028)
+                    EXPECT_THAT(net->TakeCommands(), Not(Contains(kSteps[std::size(kSteps) - 1].command)));
+                else
+                    EXPECT_THAT(Lacking(), IsSubsetOf(step.feeds));
+            }
+        }
+    }
+}
+
+TEST_F(Backup, ACancelAtAnyRequestEndsTheRunAndDamagesNothing)
+{
+    // Only the album lists are asked for without a look at the flag between them.
+    constexpr std::size_t kThroughAlbumLists = 5;
+    for (const Files& earlier : {Files{}, Earlier()}) {
+        for (std::size_t index = 0; index < std::size(kSteps); ++index) {
+            SCOPED_TRACE(kSteps[index].command);
+            EXPECT_EQ(BackUpWith(earlier, index, [&](Answer&) { cancel = 1; }), 1);
+            EXPECT_THAT(net->TakeCommands(), SizeIs(index == 0 ? 1 : std::max(index + 1, kThroughAlbumLists)));
+            ExpectNoDamage(earlier);
+        }
+    }
+}
+
+TEST_F(Backup, ARunThatIsCancelledBeforeItStartsWritesNoFile)
+{
+    cancel = 1;
+    EXPECT_EQ(BackUp(), 1);
+    EXPECT_THAT(Contents(), IsEmpty());
+}
+
+TEST_F(Backup, AFailedListOfAFirstRunLeavesAFileWithoutItems)
+{
+    script["67"] = script["20"] = {"[{}]", kTimedOut};
+    script["69"] = {"", kTimedOut};
+    script["68"] = script["41"] = script["13"] = {"401"};
+    script["46"] = {"[{\"ID\":"};
+    EXPECT_EQ(BackUp(), 5028);
+    EXPECT_THAT(Contents(), IsSupersetOf(Files{{"PhotoAlbum", "\n"},
+                                               {"VideoAlbum", "\n"},
+                                               {"MusicAlbum", "\n"},
+                                               {"Contact", ""},
+                                               {"Message", ""},
+                                               {"CallHistory", "[{\"ID\":\n"},
+                                               {"APK", ""}}));
+}
+
+TEST_F(Backup, AFailureThatEndsTheRunHoldsOverAnEarlierOne)
+{
+    script["20"] = {"401"};
+    script["13"] = {"", kTimedOut};
+    EXPECT_EQ(BackUp(), 5028);
+    EXPECT_FALSE(PathExists(In("APK")));
+    EXPECT_FALSE(PathExists(In("APKs")));
+}
+
+TEST_F(Backup, ThePackagesThatArrivedAreListedUnlessThatWouldCostAnEarlierList)
+{
+    script[R"(27 {"Path":"/app/a"})"].error = kTimedOut;
+    EXPECT_EQ(BackUp(), 5028);
+    EXPECT_EQ(ReadFile(In("APK")), kLineOfB);
+
+    for (const auto& [earlier, list] : {std::pair{"", kLineOfB}, std::pair{kLineOfA, kLineOfA}}) {
+        Fill({{"APK", earlier}});
+        EXPECT_EQ(BackUp(), 5028);
+        EXPECT_EQ(ReadFile(In("APK")), list);
+    }
+}
+
+TEST_F(Backup, AFullDiskIsReportedAndDamagesNothing)
+{
+    constexpr std::size_t kRoom = 4096;
+    const std::string tooLong = "[" + std::string(kRoom, ' ') + "]";
+    const std::pair<std::string, XErrorcode> cases[] = {
+        {"68 ", -1}, {"54 ", -1}, {R"(27 {"Path":"/p/a"})", 5023}, {R"(27 {"Path":"/app/b"})", 5023}};
+    for (const auto& [command, failure] : cases) {
+        SCOPED_TRACE(command);
+        const Step* step = std::find_if(std::begin(kSteps), std::end(kSteps),
+                                        [wanted = command](const Step& each) { return each.command == wanted; });
+        XErrorcode result = 0;
+        {
+            const FullDisk disk(kRoom);
+            result = BackUpWith(Earlier(), step - kSteps, [&](Answer& answer) { answer.text = tooLong; });
+        }
+        EXPECT_EQ(result, failure);
+        ExpectNoDamage(Earlier());
+        EXPECT_THAT(Lacking(), UnorderedElementsAreArray(step->feeds));
+    }
+}
+
+TEST_F(Backup, AFolderOrFileThatCannotBeMadeIsAFailure)
+{
+    script["17"] = {"[]"};
+    for (const char* obstacle : {"photos", "APKs", "Contact/x", "Info/x"}) {
+        EXPECT_EQ(BackUpWith({{obstacle, "in the way"}}, 0, [](Answer&) {}), -1) << obstacle;
+        EXPECT_THAT(Contents(), IsSupersetOf(Files{{obstacle, "in the way"}, *kWhole.find("BookMark")}));
+    }
+
+    WriteFile(temp / "file", "");
+    folder = temp / "file/below";
+    EXPECT_EQ(BackUp(), -1);
+
+    const ::TempDir working;
+    const ScopedWorkingDirectory inWorking(working.Path());
+    folder = "";
+    EXPECT_EQ(BackUp(), -1);
+    EXPECT_THAT(ListFiles(working.Path()), IsEmpty());
+}
+
+TEST_F(Backup, AnEmptyAlbumIsNoFailureAndNoAlbumEndsTheRun)
+{
+    const std::pair<const char*, XErrorcode> cases[] = {{"[]", 0}, {"", 0}, {"{}", -1}, {"null", -1}, {"7", -1}};
+    for (const auto& [reply, result] : cases) {
+        script[kPhotos] = script[kRingtones] = {reply};
+        EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), result) << reply;
+        EXPECT_THAT(Lacking(), ElementsAre("musics/1000/r.ogg", "photos/5/a.jpg"));
+    }
+}
+
+TEST_F(Backup, MusicIsPagedUntilAPageIsShortOrBringsNothingNew)
+{
+    const std::string second = R"(14 {"Limit":500,"Start":500,"iMusic":1})";
+    const std::string third = R"(14 {"Limit":500,"Start":1000,"iMusic":1})";
+    const struct {
+        std::string secondPage;
+        std::size_t pages;
+        std::size_t songs;
+        XErrorcode result;
+    } cases[] = {{Songs(500, 1000), 3, 1001, 0},
+                 {Songs(499, 502), 2, 502, 0},
+                 {Songs(0, 500), 2, 500, 0},
+                 {"", 2, 500, 0},
+                 {"401", 2, 500, 3003}};
+    script[kSongs] = {Songs(0, 500)};
+    script[third] = {Songs(1000, 1001)};
+    for (const auto& [secondPage, pages, songs, result] : cases) {
+        script[second] = {secondPage};
+        EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), result);
+        EXPECT_THAT(net->TakeCommands(), Contains(EndsWith(R"("iMusic":1})")).Times(static_cast<int>(pages)));
+        EXPECT_EQ(ListFiles(In("musics/7")).size(), songs);
+    }
+}
+
+TEST_F(Backup, TheTransferApplicationIsAskedForTheUsersRingtonesOnly)
+{
+    _AtlModuleAndroid.SetMode(CDravelinModule::kTransferMode);
+    EXPECT_EQ(BackUp(), 0);
+    _AtlModuleAndroid.SetMode(0);
+    EXPECT_THAT(net->TakeCommands(), IsSupersetOf({R"(14 {"Limit":-1,"Start":0,"SystemRingtone":0,"iMusic":0})",
+                                                   R"(14 {"Limit":500,"Start":0,"SystemRingtone":0,"iMusic":0})"}));
+}
+
+TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneSoThatItCanBeRestored)
+{
+    script["41"] = {"[\n  {\"ID\": \"2\"}\n]\n"};
+    EXPECT_EQ(BackUp(), 0);
+    EXPECT_EQ(Saved(), kWhole);
+}
+
+TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
+{
+    const auto pristine = script;
+    const auto expectSkipped = [&](const std::string& command, const std::string& bad) {
+        SCOPED_TRACE(bad);
+        script = pristine;
+        script[command].text.insert(1, bad + ",");
+        EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1);
+        EXPECT_EQ(net->TakeCommands().size(), std::size(kSteps));
+        EXPECT_THAT(ListFiles(temp.Path()), AllOf(SizeIs(kWhole.size()), Each(StartsWith("folder/"))));
+    };
+    for (const char* id : {"..", "../../x", "a/../..", R"(..\\..\\x)", R"(a\u0000b)"})
+        expectSkipped("67", R"({"AlbumID":")"s + id + "\"}");
+    for (const char* package : {"", "..", "../../x", "a/b", R"(a\\b)", R"(a\u0000b)"})
+        expectSkipped("13", R"({"APPPath":"/app/a","AppType":2,"PackageName":")"s + package + "\"}");
+}
+
+TEST_F(Backup, EveryItemGetsAUsableNameOfItsOwn)
+{
+    const auto repeat = [](std::size_t times, const std::string& text) {
+        std::string repeated;
+        while (times-- > 0)
+            repeated += text;
+        return repeated;
+    };
+    const std::pair<std::string, std::string> names[] = {
+        {"a.jpg", "a.jpg"},
+        {"sub/a.jpg", "a (1).jpg"},
+        {"a (2).jpg", "a (2).jpg"},
+        {"../a.jpg", "a (3).jpg"},
+        {R"(x\\:*?\"><|\ry.mp4)", "xy.mp4"},
+        {"notes", "notes"},
+        {"notes", "notes (1)"},
+        {"", "7"},
+        {".", "8"},
+        {"..", "9"},
+        {R"(n\u0000ul.jpg)", "nul.jpg"},
+        {".korvex-partial-1", "11"},
+        {repeat(251, "l") + ".jpg", repeat(251, "l") + ".jpg"},
+        {repeat(251, "l") + ".jpg", repeat(247, "l") + " (1).jpg"},
+        {"e." + repeat(300, "x"), "e." + repeat(253, "x")},
+        {"e." + repeat(300, "x"), "e." + repeat(249, "x") + " (1)"},
+        {repeat(200, "é"), repeat(127, "é")},
+    };
+    std::string list = R"([{"Path":"/p/","ShowName":"?"})";
+    Files expected = {{"photos/5/unnamed", ""}};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const std::string path = R"("Path":"/p/)" + std::to_string(i) + "\"";
+        list += ",{" + path + R"(,"ShowName":")" + names[i].first + "\"}";
+        script["27 {" + path + "}"] = {path};
+        expected["photos/5/" + names[i].second] = path;
+    }
+    script["17"] = {list + "]"};
+
+    EXPECT_EQ(BackUp(), 0);
+    EXPECT_THAT(Contents(), IsSupersetOf(expected));
+}
+
+TEST_F(Backup, TenThousandPhotosOfOneNameAreAllSaved)
+{
+    constexpr std::size_t kCount = 10'000;
+    std::string list;
+    for (std::size_t i = 0; i < kCount; ++i)
+        list.append(R"(,{"ShowName":"a.jpg","Path":")").append(std::to_string(i)).append("\"}");
+    script["17"] = {"[" + list.substr(1) + "]"};
+    script[R"(27 {"Path":"9999"})"] = {"the last"};
+
+    EXPECT_EQ(BackUp(), 0);
+    EXPECT_EQ(ListFiles(In("photos/5")).size(), kCount);
+    EXPECT_EQ(ReadFile(In("photos/5/a (9999).jpg")), "the last");
+}
+
+TEST(BackupText, RemovalsAndLengthAreBounded)
+{
+    EXPECT_EQ(RemoveInvalidChars("a/b" + std::string(1001, '?')), "ab?");
+    EXPECT_EQ(RemoveInvalidChars(std::string(300, 'n')), std::string(255, 'n'));
+}
+
+TEST(BackupText, OnlyTheNarrowConversionCopies)
+{
+    std::string narrow = "old";
+    std::wstring wide = L"old";
+    EXPECT_EQ(WStringToString("new", narrow), 1);
+    EXPECT_EQ(StringToWString("new", wide), 1);
+    EXPECT_EQ(narrow, "new");
+    EXPECT_EQ(wide, L"old");
+}
+
+} // namespace

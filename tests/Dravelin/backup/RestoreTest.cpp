@@ -1,0 +1,202 @@
+#include "../device/ScriptedPhoneTest.h"
+
+#include <filesystem>
+
+using namespace testing;
+using namespace std::string_literals;
+
+namespace {
+
+const Files kBackup = {
+    {"Contact", R"([{"FirstName":"Ann","Group":[3],"Photo":"data:image/jpg;base64,AQID","Phone":[{"Name":"1"}],)"
+                R"("Email":[{}],"IM":[{}],"Address":[{}],"Website":[{}],"Event":[{"Operator":4}]}])"
+                "\n"},
+    {"PhotoAlbum", R"([{"AlbumID":"5"},{"AlbumID":"gone"},{"AlbumID":"bare"},{"AlbumID":"8"}])"},
+    {"photos/5/a.jpg", "a photo"},
+    {"photos/5/.korvex-partial-0123", "what a crash left"},
+    {"photos/bare/below/c.jpg", "not in an album"},
+    {"photos/8/b.jpg", "another photo"},
+    {"VideoAlbum", R"([{"AlbumID":"6"}])"},
+    {"videos/6/v.mp4", "a video"},
+    {"MusicAlbum", R"([{"AlbumID":"7"},{"AlbumID":"1000"}])"},
+    {"musics/7/s.mp3", "a song"},
+    {"musics/1000/r.ogg", "a ringtone"},
+    {"Message", R"([{"Content":"hi","Operator":3}])"},
+    {"CallHistory", R"([{"Number":"2"}])"},
+    {"BookMark", R"([{"Title":"T"}])"},
+    {"APK", "{\"PackageName\":\"com.a\"}\n{\"PackageName\":\"com.b\"}\n"},
+    {"APKs/com.a.apk", "package a"},
+    {"APKs/com.b.apk", "package b"},
+};
+
+constexpr const char* kContacts =
+    R"(33 [{"AcountName":"","Address":[{"City":"","Country":"","CountryCode":"","ID":"","Label":"","LabelType":0,)"
+    R"("Operator":1,"PostalCode":"","State":"","Street":""}],"Birthday":"","Company":"","Department":"",)"
+    R"("Email":[{"ID":"","Label":"","LabelType":0,"Name":"","Operator":1}],)"
+    R"("Event":[{"ID":"","Label":"","LabelType":0,"Name":"","Operator":4}],"FirstName":"Ann",)"
+    R"("Group":[{"ID":"3","Label":"","Member":[],"Operator":1}],"ID":"",)"
+    R"("IM":[{"ID":"","Label":"","LabelType":0,"Name":"","Operator":1}],"Job":"","LastName":"","MiddleName":"",)"
+    R"("NickerName":"","Note":"","Operator":1,"Phone":[{"ID":"","Label":"","LabelType":0,"Name":"1","Operator":1}],)"
+    R"("Photo":"data:image/jpg;base64,AQID","UpdateHead":1,)"
+    R"("Website":[{"ID":"","Label":"","LabelType":0,"Name":"","Operator":0}]}])";
+
+/// The requests that restore it, an upload with its file's content.
+const std::vector<std::string> kSteps = {
+    kContacts,
+    "67 ",
+    R"(26 {"AlbumID":"P","Path":"a.jpg","Type":3} a photo)",
+    R"(26 {"AlbumID":"P","Path":"b.jpg","Type":3} another photo)",
+    "68 ",
+    R"(26 {"AlbumID":"V","Path":"v.mp4","Type":4} a video)",
+    "69 ",
+    R"(26 {"AlbumID":"7","Path":"s.mp3","Type":5} a song)",
+    R"(26 {"AlbumID":"","Path":"r.ogg","Type":6} a ringtone)",
+    R"(45 [{"Content":"hi","Date":"","ID":"","MsgType":0,"Operator":1,"Phone":"","Read":0,"ShowName":""}])",
+    R"(47 [{"Date":"","Duration":0,"ID":"","Number":"2","Operator":1,"ShowName":"","Type":0}])",
+    R"(62 [{"BookMark":0,"ID":"","ParentID":"","Position":0,"Title":"T","WebSite":""}])",
+    R"(26 {"AlbumID":"","Path":"","Type":7} package a)",
+    R"(26 {"AlbumID":"","Path":"","Type":7} package b)",
+};
+
+class Restore : public ScriptedPhoneTest {
+protected:
+    Restore()
+    {
+        Fill(kBackup);
+        script = {{"67", {R"([{"AlbumID":"P"},{"AlbumID":"Q"}])"}},
+                  {"68", {R"([{"AlbumID":"V"}])"}},
+                  {"69", {R"([{"AlbumID":"M"}])"}}};
+    }
+
+    XErrorcode PutBack() { return device->Restore(folder, userText, progress, RecordingProgress::user); }
+
+    std::vector<std::string> TakeSteps()
+    {
+        std::vector<std::string> steps;
+        for (const Request& request : net->requests.Take()) {
+            steps.push_back(std::to_string(request.type) + " " + request.data);
+            if (request.kind == Request::Upload)
+                steps.back() += " " + request.body;
+        }
+        return steps;
+    }
+};
+
+TEST_F(Restore, SendsEverythingAndReportsEachPhase)
+{
+    EXPECT_EQ(PutBack(), 0);
+    EXPECT_THAT(TakeSteps(), ElementsAreArray(kSteps));
+    const auto at = [](int phase, float percent) { return Report{5, phase, "(user)", 100, percent}; };
+    EXPECT_THAT(progress->reports.All(), ElementsAre(at(1, 10), at(2, 20), at(2, 30), at(2, 40), at(2, 50), at(2, 60),
+                                                     at(3, 70), at(4, 75), at(5, 80), at(5, 100)));
+    EXPECT_EQ(Contents(), kBackup);
+}
+
+TEST_F(Restore, WhicheverRequestFailsItIsReportedAndTheRestIsSent)
+{
+    const std::pair<Answer, XErrorcode> mishaps[] = {{{"", kTimedOut}, 5028}, {{"401"}, 3003}, {{"400"}, -1}};
+    for (const auto& [mishap, failure] : mishaps) {
+        for (std::size_t step = 0; step < kSteps.size(); ++step) {
+            SCOPED_TRACE(Message() << kSteps[step] << " fails with " << failure);
+            net->answer = [&, given = mishap, made = std::size_t{0}](const Request& request) mutable {
+                return made++ == step ? given : Scripted(request);
+            };
+            // Without an album list the files still arrive. A refused package ends the list of packages.
+            const bool asksForAlbums = kSteps[step].back() == ' ';
+            const bool costsNextPackage = step == kSteps.size() - 2 && mishap.error == 0;
+
+            EXPECT_EQ(PutBack(), asksForAlbums && failure != 3003 ? 0 : failure);
+            EXPECT_EQ(TakeSteps().size(), kSteps.size() - (costsNextPackage ? 1 : 0));
+        }
+    }
+}
+
+TEST_F(Restore, GivesTheFirstFailureUnlessTheLastPackageFails)
+{
+    const LogCapture log;
+    script["33"] = {"401"};
+    script["47"] = {"", kTimedOut};
+    EXPECT_EQ(PutBack(), 3003);
+    EXPECT_THAT(log.Lines(), IsSupersetOf({"restore begin", "MUL_Restore_Contact", "MUL_Restore_Contact Fail",
+                                           "photo restore", "MUL_Restore_photo Fail", "MUL_Restore_SMS",
+                                           "MUL_Restore_Callhistroy Fail", "MUL_Restore_APP", "restore end"}));
+    EXPECT_FALSE(log.Has("MUL_Restore_SMS Fail"));
+
+    std::filesystem::remove(In("APKs/com.b.apk"));
+    EXPECT_EQ(PutBack(), 5026);
+}
+
+TEST_F(Restore, AnAlbumListThatIsNotJsonKeepsTheAlbumBeforeIt)
+{
+    script["68"] = {""};
+    EXPECT_EQ(device->Restore(folder, userText, nullptr, nullptr), 0);
+    EXPECT_THAT(TakeSteps(), Contains(R"(26 {"AlbumID":"P","Path":"v.mp4","Type":4} a video)"));
+}
+
+TEST_F(Restore, AMissingFolderSendsNothingAndAnEmptyOneSendsEmptyLists)
+{
+    for (const std::string& path : {temp / "missing", In("Contact"), ""s}) {
+        folder = path;
+        EXPECT_EQ(PutBack(), 9);
+    }
+    EXPECT_THAT(TakeSteps(), IsEmpty());
+    EXPECT_THAT(progress->reports.All(), IsEmpty());
+
+    const ::TempDir empty;
+    folder = empty.Path();
+    EXPECT_EQ(PutBack(), 0);
+    EXPECT_THAT(TakeSteps(), ElementsAre("33 []", "67 ", "68 ", "69 ", "45 []", "47 []", "62 []"));
+}
+
+TEST_F(Restore, ADamagedListIsAFailureAndAllThatCanBeReadIsSent)
+{
+    for (const auto& [name, content] : kBackup) {
+        if (name.find('/') != std::string::npos)
+            continue;
+        for (const std::string& damage : {content.substr(0, 9), "401"s, std::string(8, '\0')}) {
+            SCOPED_TRACE(Message() << name << ": " << damage);
+            Fill({{name, (damage + "\n").append(content)}});
+            EXPECT_EQ(PutBack(), -1);
+            EXPECT_EQ(TakeSteps(), kSteps);
+        }
+        Fill({{name, "\n" + content}});
+        EXPECT_EQ(PutBack(), 0) << "a blank line in " << name;
+        EXPECT_EQ(TakeSteps(), kSteps);
+    }
+}
+
+TEST_F(Restore, AListOrAlbumThatCannotBeReadIsAFailure)
+{
+    Fill({{"photos/gone", "no folder"}});
+    EXPECT_EQ(PutBack(), -1);
+    EXPECT_EQ(TakeSteps(), kSteps);
+
+    std::filesystem::remove(In("photos/gone"));
+    std::filesystem::remove(In("Message"));
+    Fill({{"Message/no file", ""}});
+    EXPECT_EQ(PutBack(), -1);
+}
+
+TEST_F(Restore, NamesInABackupCannotReachOtherLocalFiles)
+{
+    WriteFile(temp / "private/secret.apk", "secret");
+    const Files forgeries = {
+        {"PhotoAlbum", R"([{"AlbumID":"../../private"}])"},
+        {"VideoAlbum", R"([{"AlbumID":"..\\..\\private"}])"},
+        {"MusicAlbum", R"([{"AlbumID":"7\u0000"}])"},
+        {"APK", R"({"PackageName":"../../private/secret"})"},
+    };
+    for (const auto& [name, line] : forgeries) {
+        Fill(kBackup);
+        Fill({{name, (line + "\n").append(kBackup.at(name))}});
+        EXPECT_EQ(PutBack(), -1) << line;
+        EXPECT_EQ(TakeSteps(), kSteps);
+    }
+
+    Fill(kBackup);
+    Fill({{R"(videos/6/..\..\..\private\secret.apk)", "a strange name"}});
+    EXPECT_EQ(PutBack(), 0);
+    EXPECT_THAT(TakeSteps(), Contains(R"(26 {"AlbumID":"V","Path":"secret.apk","Type":4} a strange name)"));
+}
+
+} // namespace
