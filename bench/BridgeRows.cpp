@@ -33,14 +33,16 @@ Cost Execute(const std::string& commandLine)
         [&] { reinterpret_cast<void (*)(const std::string&, std::string&)>(entry)(commandLine, output); });
 }
 
+/// Only the last piece is short: writes of odd sizes, as a socket yields them, would slow the file down.
 void Pour(UniqueFd from, UniqueFd to)
 {
     char piece[kPieceSize];
-    ssize_t count = 0;
-    while ((count = read(from.Get(), piece, sizeof piece)) > 0 &&
-           stage::WriteAll(to.Get(), std::string_view(piece, count))) {
+    for (ssize_t count = 1; count > 0;) {
+        std::size_t size = 0;
+        while (size < sizeof piece && (count = read(from.Get(), piece + size, sizeof piece - size)) > 0)
+            size += count;
+        Require(count >= 0 && stage::WriteAll(to.Get(), {piece, size}), "a plain copy");
     }
-    Require(count == 0, "the plain copy to reach the end");
 }
 
 Cost CopyThroughSocket(const std::string& source, const std::string& target)

@@ -8,11 +8,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <set>
+#include <vector>
 
 namespace {
 
-constexpr Plan kFull{1'000, 5'000, 100'000, 10'000, 1024, 2'000, 10};
-constexpr Plan kQuick{100, 20, 1'000, 100, 8, 20, 2};
+constexpr Plan kFull{1'000, 5'000, 100'000, 10'000, 1024, 2'000, 8, 3};
+constexpr Plan kQuick{100, 20, 1'000, 100, 8, 20, 2, 1};
 
 struct Group {
     const char* name;

@@ -26,7 +26,8 @@ void Require(bool holds, const std::string& expectation);
 Cost Between(Clock::time_point start, Clock::time_point end);
 Cost Time(const std::function<void()>& work);
 
-/// Also says how far the process's peak memory rose above what it held before. Means something only InOwnProcess.
+/// Also says how far the process's peak memory rose above what it held before. That means something only in a
+/// process that has not been larger, such as InOwnProcess gives.
 Cost TimeAndMemory(const std::function<void()>& work);
 
 /// The median costs over `rounds` rounds, after one that warms up. The two take turns to go first, so that a busy

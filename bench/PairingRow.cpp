@@ -7,10 +7,12 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 /// Phones do not pair back to back: each request is to find the server waiting, and the last one cleared away.
-const std::chrono::microseconds kRest(getenv("REST") ? atoi(getenv("REST")) : 1000);
+constexpr std::chrono::milliseconds kRest(1);
 
 struct Span {
     Clock::time_point start;

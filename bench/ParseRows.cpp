@@ -105,7 +105,7 @@ void KeepFreedMemory()
     mallopt(M_TRIM_THRESHOLD, -1);
 }
 
-void ListRows(const ListKind& kind, int count, int rounds, const Table& table)
+void ListRows(const ListKind& kind, int count, const Plan& plan, const Table& table)
 {
     const ListFile file(kind, count);
     const ListFile large(kind, 10 * count);
@@ -118,9 +118,9 @@ void ListRows(const ListKind& kind, int count, int rounds, const Table& table)
         const Desktop desktop;
         const Trial work = [&] { return file.Parse(desktop); };
         const Trial tenfold = [&] { return large.Parse(desktop); };
-        table.Time(file.Name(), kFloor, InTurn(rounds, work, floor), 1.5);
+        table.Time(file.Name(), kFloor, InTurn(plan.longRounds, work, floor), 1.5);
         table.Memory("its peak memory", kFloor, memory, 1.5);
-        table.Growth(large.Name(), 10 * count, InTurn(rounds / 2, tenfold, work));
+        table.Growth(large.Name(), 10 * count, InTurn(plan.growthRounds, tenfold, work));
         return Cost{};
     });
 }
@@ -129,6 +129,6 @@ void ListRows(const ListKind& kind, int count, int rounds, const Table& table)
 
 void ParseRows(const Plan& plan, const Table& table)
 {
-    ListRows(kMessages, plan.parsedMessages, plan.longRounds, table);
-    ListRows(kContacts, plan.parsedContacts, plan.longRounds, table);
+    ListRows(kMessages, plan.parsedMessages, plan, table);
+    ListRows(kContacts, plan.parsedContacts, plan, table);
 }

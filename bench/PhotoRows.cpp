@@ -93,7 +93,7 @@ void PhotoRows(const Plan& plan, const Table& table)
         const Trial floor = [&, replay = desktop.service->Record(work)] { return (whole.*run)(replay); };
         const Trial small = [&] { return (tenth.*run)(nullptr); };
         table.Time(name, "its requests, straight to the host", InTurn(plan.longRounds, work, floor), 1.10);
-        table.Growth(name, plan.photos, InTurn(plan.longRounds / 2, work, small));
+        table.Growth(name, plan.photos, InTurn(plan.growthRounds, work, small));
     };
     measure("`Backup`", &Move::Backup);
     measure("`Restore`", &Move::Restore);

@@ -9,8 +9,9 @@ struct Plan {
     int parsedMessages;
     int parsedContacts;
     int bridgeMebibytes;
-    int shortRounds; ///< For work of a millisecond or so.
-    int longRounds;  ///< For work of a second or so.
+    int shortRounds;  ///< For work of a millisecond or so.
+    int longRounds;   ///< For work of a second or so.
+    int growthRounds; ///< For such work against a tenth of itself.
 };
 
 // Each of these has a process and an empty working directory to itself.
