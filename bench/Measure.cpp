@@ -3,12 +3,14 @@
 #include "TestSupport.h"
 #include "UniqueFd.h"
 
-#include <algorithm>
+#include <benchmark/benchmark.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,16 +26,31 @@ double StatusBytes(const std::string& field)
     return std::stod(status.substr(status.find(field) + field.size())) * 1024;
 }
 
-double Median(std::vector<Cost> costs, double Cost::*figure)
+void Note(benchmark::UserCounters& counters, const std::string& side, const Cost& cost)
 {
-    std::sort(costs.begin(), costs.end(), [&](const Cost& a, const Cost& b) { return a.*figure < b.*figure; });
-    return (costs[(costs.size() - 1) / 2].*figure + costs[costs.size() / 2].*figure) / 2;
+    counters[side + " seconds"] = cost.seconds;
+    counters[side + " bytes"] = cost.addedBytes;
 }
 
-Cost Median(const std::vector<Cost>& costs)
+Cost Noted(const benchmark::UserCounters& counters, const std::string& side)
 {
-    return {Median(costs, &Cost::seconds), Median(costs, &Cost::addedBytes)};
+    return {counters.at(side + " seconds"), counters.at(side + " bytes")};
 }
+
+/// Prints nothing. A single round has no aggregates, and is its own median.
+struct MedianKeeper final : benchmark::BenchmarkReporter {
+    bool ReportContext(const Context&) override { return true; }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.repetitions == 1 || run.aggregate_name == "median")
+                medians = {Noted(run.counters, "work"), Noted(run.counters, "floor")};
+        }
+    }
+
+    Comparison medians;
+};
 
 /// What a child process leaves for its parent.
 struct Outcome {
@@ -87,16 +104,21 @@ Comparison InTurn(int rounds, const Trial& work, const Trial& floor)
 {
     work();
     floor();
-    std::vector<Cost> works;
-    std::vector<Cost> floors;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0)
-            works.push_back(work());
-        floors.push_back(floor());
-        if (round % 2 != 0)
-            works.push_back(work());
-    }
-    return {Median(works), Median(floors)};
+
+    // Both in one benchmark, since two would run all their repetitions one after the other.
+    std::pair<const char*, const Trial*> sides[] = {{"work", &work}, {"floor", &floor}};
+    const auto round = [&](benchmark::State& state) {
+        while (state.KeepRunning()) {
+            for (const auto& [side, trial] : sides)
+                Note(state.counters, side, (*trial)());
+            std::swap(sides[0], sides[1]);
+        }
+    };
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::RegisterBenchmark("round", round)->Iterations(1)->Repetitions(rounds);
+    MedianKeeper keeper;
+    Require(benchmark::RunSpecifiedBenchmarks(&keeper, "round") == 1, "the benchmark to run");
+    return keeper.medians;
 }
 
 Cost InOwnProcess(const Trial& trial)
