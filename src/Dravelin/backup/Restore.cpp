@@ -7,6 +7,7 @@
 #include "device/MediaRequests.h"
 #include "files/PendingFile.h"
 #include "files/StepResults.h"
+#include "files/Upload.h"
 #include "filesystem/XFileSystem.h"
 #include "filesystem/path_utility.h"
 #include "json/JsonText.h"
@@ -96,7 +97,7 @@ private:
     void SendList(const Stage& stage, Update update, std::string items);
     void SendMedia(const Korvex_BackupInfo& backup);
     void AskTargetAlbum(CommandType albumCommand);
-    void SendAlbum(const MediaPass& pass, std::string albumId);
+    void SendAlbum(const MediaPass& pass, const std::string& albumId);
     RecordList<CommonPathParam> FilesOf(const std::string& albumFolder);
     void SendApps(const RecordList<Korvex_APPInfo>& apps);
 
@@ -171,28 +172,28 @@ void Restorer::AskTargetAlbum(CommandType albumCommand)
         m_targetAlbum = json::asString(json::member(json::element(albums, 0), "AlbumID"));
 }
 
-void Restorer::SendAlbum(const MediaPass& pass, std::string albumId)
+void Restorer::SendAlbum(const MediaPass& pass, const std::string& albumId)
 {
     const auto folder = layout::AlbumFolder(m_folder, pass.kind, albumId);
     if (!folder) {
         m_results.Add(XErrorcode_Failure);
         return;
     }
-    const RecordList<CommonPathParam> entries = FilesOf(*folder);
-    if (entries.empty())
-        return;
 
-    std::string files = ListText(entries);
-    std::string imported;
+    // What the host's import operations do, less their JSON in and out, which is a third of our cost for a photo.
     int cancel = 0;
-    if (pass.type == MediaFileType_Photo)
-        m_results.Add(m_device.ImportPhoto(files, m_targetAlbum, nullptr, &cancel, imported));
-    else if (pass.type == MediaFileType_Video)
-        m_results.Add(m_device.ImportVideo(files, m_targetAlbum, nullptr, &cancel, imported));
-    else if (albumId == kRingtoneAlbumId)
-        m_results.Add(m_device.ImportRingtone(files, nullptr, &cancel, imported));
+    CopyFileParam model;
+    model.Cancel = &cancel;
+    model.MediaFileType = pass.type;
+    if (pass.type != MediaFileType_Music)
+        model.AlbumID = m_targetAlbum;
+    else if (albumId != kRingtoneAlbumId)
+        model.AlbumID = albumId;
     else
-        m_results.Add(m_device.ImportMusic(files, albumId, nullptr, &cancel, imported));
+        model.MediaFileType = MediaFileType_Ringtone;
+
+    if (const RecordList<CommonPathParam> entries = FilesOf(*folder); !entries.empty())
+        m_results.Add(UploadAll(CAndroidFileSystem(&m_device), model, entries, nullptr));
 }
 
 RecordList<CommonPathParam> Restorer::FilesOf(const std::string& albumFolder)
