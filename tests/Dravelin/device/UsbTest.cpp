@@ -5,6 +5,7 @@
 
 #include <future>
 
+using testing::_;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -173,6 +174,24 @@ TEST_F(Usb, ACompanionThatDoesNotStartIsNotForwarded)
     bridge.Script(kSerial, "am", {"Starting\nERROR type 3\n"});
     EXPECT_EQ(Connect(), 1007);
     EXPECT_THAT(Forwards(), IsEmpty());
+}
+
+TEST_F(Usb, LogsEachStageOfTheConnectionAndOfTheScreenshot)
+{
+    const LogCapture log;
+    EXPECT_EQ(Connect(), 6015);
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("android device connecttodevice begin", "android device connecttodevice usb way",
+                            "android device connecttodevice end"));
+
+    Plug("0");
+    std::string image = folder / "screen.png";
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(device->GetScreenShortcut(image, {}, userText), 0);
+    EXPECT_THAT(log.Lines(),
+                ElementsAre(_, _, _, "android device connecttodevice begin", "android device connecttodevice usb way",
+                            "android device connecttodevice install apk", "Resources/pendrel.apk",
+                            "android device connecttodevice end", "GetScreenShortcut begin", "GetScreenShortcut end"));
 }
 
 TEST_F(Usb, AReconnectThatMovesTheForwardResendsToTheNewPort)
