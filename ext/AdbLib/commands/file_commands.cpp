@@ -68,7 +68,7 @@ int sync_partitions(const Words& words, const char* serial)
     const bool list_only = words.size() > 1 && words[1] == "-l";
     const Words names = words_after(words, list_only ? 2 : 1);
     const std::string chosen = names.size() == 1 ? names[0] : "";
-    if ((names.size() > 1 && !list_only) || (!chosen.empty() && !is_partition(chosen)))
+    if (names.size() > 1 || (!chosen.empty() && !is_partition(chosen)))
         return usage();
 
     for (const Partition& partition : kPartitions) {

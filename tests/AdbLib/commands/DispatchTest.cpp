@@ -180,6 +180,7 @@ TEST_F(Dispatch, SenselessLinesGetTheHelpTextAndSendNothing)
                              "uninstall",
                              "sync boot",
                              "sync data oem",
+                             "sync -l data oem",
                              "restore",
                              "keygen",
                              "reconnect now",
