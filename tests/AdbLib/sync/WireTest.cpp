@@ -287,6 +287,17 @@ TEST_F(SyncWire, AnEntryThatIsNoPlainNameFailsThePullBeforeAnythingIsWritten)
     EXPECT_FALSE(PathExists("out"));
 }
 
+TEST_F(SyncWire, AFileGoesToANewPathThatEndsInASeparatorUnderThatVeryName)
+{
+    WriteFile("a", "abc", 0644, kTime);
+    const auto device = [](PeerConnection& client) {
+        client.Expect("SEND\x12\0\0\0/sdcard/new/,33188DATA\3\0\0\0abcDONE-<KZ"s);
+        client.Send("OKAY\0\0\0\0"s);
+        ExpectQuit(client);
+    };
+    EXPECT_THAT(Push("a", "/sdcard/new/", device), Succeeds(HasSubstr("a: 1 file pushed.")));
+}
+
 TEST_F(SyncWire, APushIsNotAttemptedOnAFileThatIsNamedLikeAFolderOrAfterASenselessStat)
 {
     WriteFile("a", "abc");
