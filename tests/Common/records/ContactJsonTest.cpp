@@ -126,6 +126,16 @@ TEST(ContactJson, AContactToShowComesOutAsIfItsPictureHadBeenDecoded)
     }
 }
 
+TEST(ContactJson, ANewSubItemHasNoLabelTypeYet)
+{
+    const Contact contact = boost::make_shared<Korvex_ContactInfo>();
+    contact->Phone.push_back(boost::make_shared<Korvex_PhoneInfo>());
+    contact->Address.push_back(boost::make_shared<Korvex_AddressInfo>());
+    const std::string text = Written(contact, kCompact);
+    EXPECT_THAT(text, HasSubstr(R"("Phone":[{"ID":"","Label":"","LabelType":99,"Name":"","Operator":0}])"));
+    EXPECT_THAT(text, HasSubstr(R"("Label":"","LabelType":99,"Operator":0,"PostalCode")"));
+}
+
 TEST(ContactJson, ABirthdayDateBecomesTheLastEvent)
 {
     const Contact contact = Read(R"({"Operator":3,"Event":[{"Name":"own"}]})");

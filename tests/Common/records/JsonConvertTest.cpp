@@ -93,6 +93,19 @@ TEST(MediaJson, EachRecordKnowsItsKind)
                 ElementsAre(1, 2, 3, 4, 5, 6, 8));
 }
 
+TEST(RecordJson, NewRecordsAreWrittenWithTheirDefaults)
+{
+    EXPECT_EQ(Written(boost::make_shared<Korvex_PhotoAlbum>()),
+              R"({"AlbumID":"","AlbumName":"","CanDeleteAlbum":0,"CanDeleteChild":1,"CanImport":1,"Count":0})");
+    EXPECT_EQ(Written(ListOf(boost::make_shared<Korvex_APPInfo>())),
+              R"([{"APPPath":"","AppType":0,"Location":0,"PackageName":"","ShareDocument":1,"ShowName":"",)"
+              R"("Size":0.0,"Ver":"","Vercode":0}])");
+    EXPECT_EQ(Written(Korvex_BatterInfo()),
+              R"({"BatterySerialNumber":"","BootVoltage":0.0,"ChargeState":0,"CurrentCapacity":0.0,"CycleCount":0.0,)"
+              R"("DesignCapacity":0.0,"InstantAm":0.0,"LifeTime":0.0,"MaxCapacity":0.0,"Power":0.0,"RawPower":0.0,)"
+              R"("Temperature":0.0,"UpdateTime":0.0,"Voltage":0.0})");
+}
+
 TEST(MediaJson, AReaderOverwritesWhatItKnowsUnlessTheTextIsMalformed)
 {
     auto photo = ReadOne<Korvex_PhotoInfo>(kMediaReply);
