@@ -130,6 +130,7 @@ protected:
 
 TEST_F(WifiConnection, SendsBothStartCommandsOrSaysWhichFailed)
 {
+    const LogCapture log;
     {
         const PhonePort http(kHttpPort);
         EXPECT_EQ(device->ConnectToDevice(progress, userText), 3000);
@@ -144,6 +145,10 @@ TEST_F(WifiConnection, SendsBothStartCommandsOrSaysWhichFailed)
     EXPECT_THAT(service.Take(), ElementsAre("\x6B\0\0\0\0\0\0\0\0\0"s));
     EXPECT_THAT(http.Take(), ElementsAre("\x2C\0\0\0\0\0\0\0\0\0"s));
     EXPECT_THAT(progress->reports.All(), IsEmpty());
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("android device connecttodevice begin", "send CommandType_StartMobileService fail",
+                            "android device connecttodevice begin", "send CommandType_QRCodeConnect fail",
+                            "android device connecttodevice begin", "android device connecttodevice end"));
 }
 
 TEST_F(WifiConnection, ALostConnectionIsRenewedOnceAndTheRequestSentAgain)
@@ -179,8 +184,15 @@ TEST_F(WifiConnection, DisconnectingSaysGoodbyeOnceAndEndsReconnects)
     const PhonePort service(kServicePort);
     const PhonePort http(kHttpPort);
     net->AlwaysAnswer("", 56);
-    EXPECT_EQ(device->DisConnectDevice(), 5056);
-    EXPECT_EQ(device->DisConnectDevice(), 0);
+    {
+        const LogCapture log;
+        EXPECT_EQ(device->DisConnectDevice(), 5056);
+        EXPECT_EQ(device->DisConnectDevice(), 0);
+        EXPECT_THAT(log.Lines(),
+                    ElementsAre("DisConnectDevice begin", "DisConnectDevice CommandType_DisConnectFromLocal send",
+                                "DisConnectDevice wait autonotifythread", "DisConnectDevice wait heartthread",
+                                "DisConnectDevice exit", "DisConnectDevice begin"));
+    }
     EXPECT_EQ(device->GetBatteryState(out), 5056);
     EXPECT_THAT(net->TakeCommands(), ElementsAre("100 ", "11 "));
     EXPECT_THAT(service.Take(), IsEmpty());

@@ -8,6 +8,7 @@
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::StartsWith;
 
 namespace {
@@ -62,9 +63,16 @@ protected:
 TEST_F(Information, TellsThePhoneWhoIsAsking)
 {
     Korvex_DeviceInfo info;
-    EXPECT_EQ(device->GetDeviceInfo(true, info), 0);
+    {
+        const LogCapture log;
+        EXPECT_EQ(device->GetDeviceInfo(true, info), 0);
+        EXPECT_EQ(device->GetDeviceInfo(2, out), 0);
+        const char* const success = "GetDeviceInfo CommandType_GetBasicInfo success";
+        EXPECT_THAT(log.Lines(), ElementsAre("GetDeviceInfo begin", success, kPhone, "GetDeviceInfo end", //
+                                             "GetDeviceInfo begin", success, kPhone, MatchesRegex("[0-9A-Fa-f]{32}"),
+                                             "GetDeviceInfo end"));
+    }
     EXPECT_EQ(info.SerialNum, "S1");
-    EXPECT_EQ(device->GetDeviceInfo(2, out), 0);
     EXPECT_EQ(Member(out, "PrivateIP"), "192.168.1.5");
     EXPECT_EQ(MakeDevice(net, "")->GetDeviceName(out), 0);
 
@@ -81,7 +89,12 @@ TEST_F(Information, AFailedRequestChangesNothing)
     net->AlwaysAnswer(kPhone, 28);
     Korvex_DeviceInfo info{"before"};
     out = "before";
-    EXPECT_EQ(device->GetDeviceInfo(false, info), 5028);
+    {
+        const LogCapture log;
+        EXPECT_EQ(device->GetDeviceInfo(false, info), 5028);
+        EXPECT_THAT(log.Lines(), ElementsAre("GetDeviceInfo begin", "GetDeviceInfo CommandType_GetBasicInfo fail",
+                                             "GetDeviceInfo end"));
+    }
     EXPECT_EQ(device->GetDeviceInfo(0, out), 5028);
     EXPECT_EQ(info.SerialNum + out, "beforebefore");
     EXPECT_EQ(Name(), "android");

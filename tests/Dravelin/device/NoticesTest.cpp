@@ -67,6 +67,7 @@ TEST_F(Notices, OnlyTheGoodbyeIsReportedEvenToAHostThatLetGo)
     EXPECT_EQ(poll.url, "http://192.168.1.5:22283/notify");
     EXPECT_EQ(poll.body, "");
     EXPECT_EQ(poll.timeout, -1);
+    EXPECT_TRUE(log.Has(R"({"MsgType":3})"));
     EXPECT_TRUE(log.Has("autoNotifyThread PhoneDisConnect"));
     EXPECT_FALSE(log.Has("not json"));
     EXPECT_EQ(log.Lines().back(), "autoNotifyThread exit");
@@ -75,11 +76,12 @@ TEST_F(Notices, OnlyTheGoodbyeIsReportedEvenToAHostThatLetGo)
 TEST_F(Notices, AFailedPollEndsTheLoopSilentlyWithoutAReconnect)
 {
     const LogCapture log;
-    AnswerPolls({{"", 56}}, 1);
+    AnswerPolls({{"gone", 56}}, 1);
     device->RegisterAutoNotifyEvent(sink);
     DropDeviceAndAwaitItsEnd();
     EXPECT_THAT(changes, IsEmpty());
     EXPECT_THAT(net->requests.All(), SizeIs(1));
+    EXPECT_TRUE(log.Has("gone"));
     EXPECT_FALSE(log.Has("android device connecttodevice begin"));
 }
 

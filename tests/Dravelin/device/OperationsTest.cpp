@@ -50,6 +50,7 @@ TEST_F(PersonalData, AListSinkMayBeMissingOrThrow)
 
 TEST_F(PersonalData, UpdatesPassThroughUnchanged)
 {
+    const LogCapture log;
     std::string items = "[ {\"Content\":\"a&b=ü\"} ] not json";
     const std::pair<std::string, Operation> cases[] = {
         {"45 ", [&] { return device->UpdateSMS(items, progress, userText, out); }},
@@ -65,6 +66,7 @@ TEST_F(PersonalData, UpdatesPassThroughUnchanged)
         EXPECT_THAT(net->TakeCommands(), ElementsAre(type + items));
     }
     EXPECT_THAT(progress->reports.All(), IsEmpty());
+    EXPECT_THAT(log.Lines(), ElementsAre("UpdateCallhistroy begin", "UpdateContact begin", items, "UpdateContact end"));
 }
 
 TEST_F(PersonalData, AContactUpdateReportsItsCountEvenAfterAFailure)
@@ -83,11 +85,13 @@ TEST_F(PersonalData, DeletionsSendTheIdsOrNothingAtAll)
     std::string ids = R"([{"ID":"7"},{"ID":"9","Path":"x"},{"ID":7}])";
     std::string empty;
     std::string broken = R"([{"ID":"7"})";
+    const LogCapture log;
     EXPECT_EQ(device->DeleteSMS(ids), 0);
     EXPECT_EQ(device->DeleteNotes(ids), 0);
     EXPECT_EQ(device->DeleteCallhistroy(empty), 0);
     EXPECT_EQ(device->DeleteSMS(broken), 2);
     EXPECT_THAT(net->TakeCommands(), ElementsAre(R"(42 ["7","9",""])", R"(64 ["7","9",""])", "61 []"));
+    EXPECT_THAT(log.Lines(), ElementsAre("DeleteCallhistroy begin"));
 }
 
 TEST_F(PersonalData, GroupsAreTranslatedBothWays)
