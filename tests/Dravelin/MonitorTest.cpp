@@ -113,14 +113,19 @@ TEST(Module, TheFirstModeFixesTheCompanionAndThePorts)
         module.Init();
 
         const CompanionSettings companion = module.Companion();
-        const Texts names = {companion.package, companion.packageFile};
+        const Texts names = {companion.package, companion.packageFile, companion.activity,
+                             companion.startServerReceiver};
         const std::vector<int> ports = {module.DesktopPort(), firstLocalPort,     module.GetNextLocalPort(),
                                         companion.secondPort, companion.httpPort, companion.wifiServicePort};
         if (mode == 1) {
-            EXPECT_THAT(names, ElementsAre("com.vantiqo.dorvane", "dorvane.apk"));
+            EXPECT_THAT(names, ElementsAre("com.vantiqo.dorvane", "dorvane.apk",
+                                           "com.vantiqo.dorvane.activity.ConnectPCActivity",
+                                           "com.vantiqo.plintra.broadcast.ADBStartServerReceiver"));
             EXPECT_THAT(ports, ElementsAre(12200, 21300, 21301, 22379, 22383, 22381));
         } else {
-            EXPECT_THAT(names, ElementsAre("com.vantiqo.plintra", "pendrel.apk "));
+            EXPECT_THAT(names,
+                        ElementsAre("com.vantiqo.plintra", "pendrel.apk ", "com.vantiqo.plintra.activity.MainActivity",
+                                    "com.vantiqo.plintra.broadcast.ADBStartServerReceiver"));
             EXPECT_THAT(ports, ElementsAre(12100, 22300, 22301, 22279, 22283, 22281));
         }
         EXPECT_EQ(module.IsTransferMode(), mode != 1);
@@ -239,6 +244,26 @@ TEST_F(Monitor, EachPairingMakesANewDeviceWithTheServiceOfThatTimeAndKeepsIt)
     monitor.reset();
     EXPECT_TRUE(devices[0].expired() && devices[1].expired());
     EXPECT_TRUE(sink.unique() && net.unique());
+}
+
+TEST_F(Monitor, AnArrivalIsTracedUnderTheDevicesId)
+{
+    Start();
+    internal::CaptureStdout();
+    Announce("10.0.0.1");
+    ASSERT_TRUE(WaitForArrivals(1));
+    const std::string trace = internal::GetCapturedStdout();
+    std::string id;
+    sink->events.All().front().device->GetIdentify(id);
+    EXPECT_EQ(trace, "InterNotifyDevice begin------------1\n"
+                     "InterNotifyDevice begin------------3\n"
+                     "InterNotifyDevice begin------------" +
+                         id +
+                         "\n"
+                         "needNotify begin------------" +
+                         id +
+                         "\n"
+                         "InterNotifyDevice begin------------4\n");
 }
 
 TEST_F(Monitor, WithoutASinkANoticeMakesNoDevice)
