@@ -251,8 +251,9 @@ TEST_F(Monitor, AnArrivalIsTracedUnderTheDevicesId)
     Start();
     internal::CaptureStdout();
     Announce("10.0.0.1");
-    ASSERT_TRUE(WaitForArrivals(1));
+    const bool arrived = WaitForArrivals(1);
     const std::string trace = internal::GetCapturedStdout();
+    ASSERT_TRUE(arrived);
     std::string id;
     sink->events.All().front().device->GetIdentify(id);
     EXPECT_EQ(trace, "InterNotifyDevice begin------------1\n"
@@ -410,8 +411,12 @@ TEST_F(Monitor, EachBackupCommandReachesItsOwnReader)
     }
 }
 
-TEST_F(Monitor, AMissingBackupFolderIsAFailureAndAMissingListIsEmpty)
+TEST_F(Monitor, AnEmptyBackupFolderIsReadAMissingOneIsAFailureAndAMissingListIsEmpty)
 {
+    EXPECT_EQ(InvokeOn("ParseBackupInfo", folder.Path()), 0);
+    EXPECT_EQ(result, R"({"BackupDate":"","DeviceName":"","Directory":")" + folder.Path() +
+                          R"(","Encrypt":false,"OSVer":"","Platform":1,"Size":0.0})");
+
     for (const char* command : {"ParseBackupInfo", "ParseBackupViewInfo", "GetAllBackupsInfo"}) {
         EXPECT_EQ(InvokeOn(command, folder / "missing"), 3004) << command;
         EXPECT_EQ(result, kUntouched);
