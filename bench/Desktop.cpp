@@ -1,5 +1,10 @@
 #include "Desktop.h"
 
+void RequireSuccess(XErrorcode result, const std::string& expectation)
+{
+    Require(result == XErrorcode_Success, expectation + ", not result " + std::to_string(result));
+}
+
 Desktop::Desktop()
 {
     Require(monitor->Init(0, ".", events) == XErrorcode_Success &&
@@ -11,7 +16,7 @@ std::string Desktop::Invoke(std::string request) const
 {
     std::string result;
     const XErrorcode outcome = monitor->MonitorInvoke(request, result);
-    Require(outcome == XErrorcode_Success, request + " to succeed");
+    RequireSuccess(outcome, request + " to succeed");
     return result;
 }
 
@@ -26,6 +31,6 @@ Device Desktop::PairAndConnect(const StandinPhone& phone) const
     phone::SendPairingNotice(Address(), phone.Address());
     Device device = events->queue.WaitFor(DeviceChange_Arrived);
     std::string userText;
-    Require(device->ConnectToDevice({}, userText) == XErrorcode_Success, "the phone to connect");
+    RequireSuccess(device->ConnectToDevice({}, userText), "the phone to connect");
     return device;
 }

@@ -11,6 +11,9 @@
 
 using Device = boost::shared_ptr<IKorvexDevice>;
 
+/// Throws std::runtime_error unless `result` is 0, naming the result that came instead.
+void RequireSuccess(XErrorcode result, const std::string& expectation);
+
 /// Also notes when it was called last.
 struct TimedEvents final : IKorvexDeviceEvent {
     void OnDeviceChanged(Device device, Korvex_DeviceChange change) override

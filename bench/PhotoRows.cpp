@@ -29,7 +29,7 @@ public:
                                 "IMG_" + std::to_string(10'000 + index) + ".jpg", SampleBytes(kPhotoSize, index));
         }
         m_digest = Digest(m_old.Storage().Local(kPictures));
-        Require(BackUpInto(m_backup) == XErrorcode_Success, "a backup to restore from");
+        RequireSuccess(BackUpInto(m_backup), "a backup to restore from");
     }
 
     Cost Backup(const Recorder::Replay& instead)
@@ -62,9 +62,8 @@ private:
         phone.Controls().ForgetReceived();
         sync(); // Or the disk would still be busy with the round before.
         std::string reply;
-        const Cost cost = Time([&] {
-            instead ? instead(reply) : Require(operation() == XErrorcode_Success, "success in copying to " + target);
-        });
+        const Cost cost =
+            Time([&] { instead ? instead(reply) : RequireSuccess(operation(), "success in copying to " + target); });
         Require(Digest(target) == m_digest, "every photo, unchanged, in " + target);
         return cost;
     }
