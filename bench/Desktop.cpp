@@ -7,9 +7,8 @@ void RequireSuccess(XErrorcode result, const std::string& expectation)
 
 Desktop::Desktop()
 {
-    Require(monitor->Init(0, ".", events) == XErrorcode_Success &&
-                monitor->RegisterSpecialNetAccess(service) == XErrorcode_Success,
-            "the monitor to start");
+    RequireSuccess(monitor->Init(0, ".", events), "the monitor to start");
+    RequireSuccess(monitor->RegisterSpecialNetAccess(service), "the monitor to take the host's service");
 }
 
 std::string Desktop::Invoke(std::string request) const

@@ -30,7 +30,8 @@ public:
         std::string userText;
         XErrorcode result = XErrorcode_Failure;
         const Cost cost = Time([&] { result = m_device->GetSMS(sink, {}, userText); });
-        Require(result == XErrorcode_Success && sink->list == m_list, "GetSMS to deliver the phone's messages");
+        RequireSuccess(result, "GetSMS to succeed");
+        Require(sink->list == m_list, "GetSMS to deliver the phone's messages");
         return cost;
     }
 
