@@ -23,23 +23,22 @@ bool SendStartCommand(const std::string& ip, int port, CommandType command)
 XErrorcode CKorvexAndroidDevice::ConnectToDevice(ProgressSink progress, std::string& text)
 {
     m_disconnected = false;
-    return Connect(progress, text, UsbChoice::FirstReady);
+    return Connect(progress, text);
 }
 
 bool CKorvexAndroidDevice::Reconnect()
 {
-    // Any other phone on the cable would be sent requests, deletions among them, that were meant for this one.
-    return !m_disconnected && Connect({}, "", UsbChoice::SameAsBefore) == XErrorcode_Success;
+    return !m_disconnected && Connect({}, "") == XErrorcode_Success;
 }
 
-XErrorcode CKorvexAndroidDevice::Connect(const ProgressSink& progress, const std::string& text, UsbChoice choice)
+XErrorcode CKorvexAndroidDevice::Connect(const ProgressSink& progress, const std::string& text)
 {
     return Guarded([&] {
         Log("android device connecttodevice begin");
         m_saidGoodbye = false;
         if (m_connectMode == ConnectMode_Wifi)
             return ConnectOverWifi();
-        const XErrorcode result = ConnectOverUsb(progress, text, choice);
+        const XErrorcode result = ConnectOverUsb(progress, text);
         Log("android device connecttodevice end");
         return result;
     });

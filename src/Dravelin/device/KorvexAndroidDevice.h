@@ -195,17 +195,13 @@ private:
     XErrorcode DeleteByIds(CommandType type, const std::string& ids);
     XErrorcode DeleteMediaFile(MediaFileType type, std::string& files);
 
-    /// Which of the phones on the cable a connection takes.
-    enum class UsbChoice {
-        FirstReady,
-        SameAsBefore, ///< The first that is ready if there has been none.
-    };
-
     /// Renews a lost connection, unless the host has disconnected.
     bool Reconnect();
-    XErrorcode Connect(const ProgressSink& progress, const std::string& text, UsbChoice choice);
+    XErrorcode Connect(const ProgressSink& progress, const std::string& text);
     XErrorcode ConnectOverWifi();
-    XErrorcode ConnectOverUsb(const ProgressSink& progress, const std::string& text, UsbChoice choice);
+    /// Connects to the phone that the descriptor's serial names, and to no other, or to the first ready phone if it
+    /// names none; that phone's serial is then kept for every later connection and command.
+    XErrorcode ConnectOverUsb(const ProgressSink& progress, const std::string& text);
     void InterAndroidForward();
     std::string AdbSerial() const;
 

@@ -25,24 +25,29 @@ constexpr int kForwardAttempts = 100;
 constexpr int kFoldersAboveExecutable = 5;
 
 /// Waits until the phone `serial` is ready for commands. An empty `serial` is filled with the first phone that is.
+/// Other phones on the cable count as not listed, so that nothing meant for one phone can reach another.
 XErrorcode FindPhone(std::string& serial)
 {
-    std::vector<ADBFindDeviceStr> phones;
+    bool listed = false;
     for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
         Pause(1s);
         RunBridge("KorvexAdb");
-        phones.clear();
+        std::vector<ADBFindDeviceStr> phones;
         InterGetAdbDevice(phones);
+        listed = false;
         for (const ADBFindDeviceStr& phone : phones) {
-            if (phone.state == "device" && (serial.empty() || phone.serial == serial)) {
+            if (!serial.empty() && phone.serial != serial)
+                continue;
+            if (phone.state == "device") {
                 serial = phone.serial;
                 return XErrorcode_Success;
             }
+            listed = true;
         }
-        if (phones.empty())
+        if (!listed)
             Pause(2s);
     }
-    return phones.empty() ? XErrorcode_NoPhone : XErrorcode_DeviceOffline;
+    return listed ? XErrorcode_DeviceOffline : XErrorcode_NoPhone;
 }
 
 bool NeedsInstalling(const std::string& serial, const std::string& package)
@@ -99,14 +104,14 @@ int Forward(const std::string& serial, int localPort, int phonePort)
 
 } // namespace
 
-XErrorcode CKorvexAndroidDevice::ConnectOverUsb(const ProgressSink& progress, const std::string& text, UsbChoice choice)
+XErrorcode CKorvexAndroidDevice::ConnectOverUsb(const ProgressSink& progress, const std::string& text)
 {
     const auto report = [&](Step step) { ReportProgress(progress, Step_Count, step, text.c_str(), 0, 0); };
     const CompanionSettings companion = _AtlModuleAndroid.Companion();
 
     Log("android device connecttodevice usb way");
     report(Step_Search);
-    std::string serial = choice == UsbChoice::SameAsBefore ? AdbSerial() : "";
+    std::string serial = AdbSerial();
     if (const XErrorcode failure = FindPhone(serial))
         return failure;
     {

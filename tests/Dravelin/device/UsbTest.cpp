@@ -7,6 +7,7 @@
 
 using testing::_;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -205,6 +206,54 @@ TEST_F(Usb, AReconnectThatMovesTheForwardResendsToTheNewPort)
     EXPECT_EQ(net->requests.All().at(1).url, "http://127.0.0.1:" + std::to_string(port + 2) + "/msg");
 }
 
+TEST_F(Usb, ADeviceThatKnowsItsPhoneDrivesThatPhoneAlone)
+{
+    const auto reachOnly = [this](const std::string& serial) {
+        Words reached;
+        for (const BridgeCommand& command : bridge.Commands())
+            reached.push_back(command.serial);
+        EXPECT_THAT(reached, Each(serial));
+        EXPECT_THAT(bridge.Requests(), Not(Contains(HasSubstr(serial == kSerial ? "first" : kSerial))));
+    };
+    bridge.AddDevice({"first"});
+    bridge.Script("first", "dumpsys", {"    versionCode=120 minSdk=19\n"});
+    Plug();
+    device = MakeDevice(net, "", kSerial);
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_THAT(Commands("am"), SizeIs(1));
+    EXPECT_THAT(Forwards(), SizeIs(2));
+    reachOnly(kSerial);
+    std::string component = "org.example/.Main";
+    bridge.ClearRecords();
+    EXPECT_EQ(device->StartApp(component), 0);
+    reachOnly(kSerial);
+
+    // Taken from the cable, or not ready: the search goes on as if no phone were listed, or none were ready.
+    const struct {
+        const char* state;
+        int result;
+        std::vector<int> pauses;
+    } cases[] = {
+        {"unauthorized", 1003, {1000, 1000, 1000}},
+        {nullptr, 6015, {1000, 2000, 1000, 2000, 1000, 2000}},
+    };
+    for (const auto& [state, result, waits] : cases) {
+        SCOPED_TRACE(state ? state : "unplugged");
+        if (state)
+            bridge.AddDevice({kSerial, state});
+        else
+            bridge.RemoveDevice(kSerial);
+        EXPECT_EQ(Connect(), result);
+        EXPECT_EQ(pauses.Take(), waits);
+        EXPECT_THAT(bridge.Commands(), IsEmpty());
+        reachOnly(kSerial);
+    }
+
+    device = MakeDevice(net, "");
+    EXPECT_EQ(Connect(), 0);
+    reachOnly("first");
+}
+
 TEST_F(Usb, AReconnectNeverTurnsToAnotherPhone)
 {
     bridge.AddDevice({"other", "unauthorized"});
@@ -223,8 +272,8 @@ TEST_F(Usb, AReconnectNeverTurnsToAnotherPhone)
     EXPECT_THAT(net->TakeCommands(), SizeIs(1));
     EXPECT_THAT(bridge.Requests(), Not(Contains(HasSubstr("other"))));
 
-    EXPECT_EQ(Connect(), 0);
-    EXPECT_THAT(bridge.Requests(), Contains(HasSubstr("host-serial:other:forward:")));
+    EXPECT_EQ(Connect(), 6015);
+    EXPECT_THAT(bridge.Requests(), Not(Contains(HasSubstr("other"))));
 }
 
 // Worth most under ThreadSanitizer: each reconnect rewrites the serial and the ports that the other threads read.

@@ -177,11 +177,14 @@ std::vector<int> SkippedPauses::Take()
     return g_pauses.Take();
 }
 
-boost::shared_ptr<CKorvexAndroidDevice> MakeDevice(boost::shared_ptr<INetAccessEvent> net, const std::string& ip)
+boost::shared_ptr<CKorvexAndroidDevice> MakeDevice(boost::shared_ptr<INetAccessEvent> net, const std::string& ip,
+                                                   const std::string& serial)
 {
     _AtlModuleAndroid.Init();
     const auto descriptor = boost::make_shared<USBDevice>();
     descriptor->m_ip = ip;
+    descriptor->m_phoneId = serial;
+    descriptor->m_adbSerial = serial;
     descriptor->m_serial = CGUIDHelp::CreateGUID_N();
     auto device = boost::make_shared<CKorvexAndroidDevice>();
     device->SetNetAccessEvent(std::move(net));

@@ -145,6 +145,8 @@ public:
     std::vector<int> Take();
 };
 
-/// A device as a pairing from `ip` would make it; in USB mode if that is empty.
+/// A device as a pairing from `ip` would make it; in USB mode if that is empty. A `serial` is the phone's, as USB
+/// discovery knows it.
 boost::shared_ptr<CKorvexAndroidDevice> MakeDevice(boost::shared_ptr<INetAccessEvent> net,
-                                                   const std::string& ip = "192.168.1.5");
+                                                   const std::string& ip = "192.168.1.5",
+                                                   const std::string& serial = "");
