@@ -59,10 +59,11 @@ public:
     /// and never another; a device that knows none takes the first phone on the cable that is ready, and keeps to it
     /// from then on. That phone is looked for three times: XErrorcode_NoPhone if it is not listed, or none is, and
     /// XErrorcode_DeviceOffline if it is listed but not ready (offline or not allowed). Installs Resources/pendrel.apk
-    /// of the working directory if the companion is missing or older than ApkVersion under [Korvex] in Korvex.ini
-    /// (XErrorcode_InstallRefused, XErrorcode_NoPhone), starts it (XErrorcode_StartFailed) and forwards its ports; a
-    /// forward that fails shows only in the requests that follow. That takes seconds, and reports (4, step, `text`, 0,
-    /// 0) for the steps 1, 3 and 4.
+    /// of the working directory if the companion is missing or older than ApkVersion under [Korvex] in Korvex.ini; that
+    /// counts as done only when the package manager's verdict line is "Success" (else XErrorcode_InstallRefused or
+    /// XErrorcode_NoPhone). Then starts it (XErrorcode_StartFailed) and forwards its ports; a forward that fails shows
+    /// only in the requests that follow. That takes seconds, and reports (4, step, `text`, 0, 0) for the steps 1, 3
+    /// and 4.
     /// Here and wherever the debug bridge is used, its server Tavrosd is started from the working directory if none
     /// answers, and the phone's shell commands read the process's standard input.
     virtual XErrorcode ConnectToDevice(ProgressSink progress, std::string& text) = 0;

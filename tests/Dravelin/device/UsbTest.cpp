@@ -157,8 +157,19 @@ TEST_F(Usb, JudgesEachInstallationByItsOwnOutput)
     const BridgeAnswer full{"Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n"};
     const BridgeAnswer declined{"Failure [install_canceled_by_user]\n"};
     const BridgeAnswer other{"Failure [INSTALL_FAILED_OLDER_SDK]\n"};
+    const BridgeAnswer unsuccessful{"Failure [INSTALL_FAILED_INTERNAL_ERROR: Unsuccessful copy]\n"};
+    const BridgeAnswer fullEchoingAPath{
+        "/data/app/success.tmp/base.apk\nFailure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n"};
+    const BridgeAnswer doneAfterAPause{"Performing Streamed Install\r\n\t SUCCESS \r\n"};
     const std::pair<std::vector<BridgeAnswer>, int> cases[] = {
-        {{full}, 1006}, {{declined, other, other}, 1006}, {{other, other, other}, 6015}, {{declined, other, done}, 0}};
+        {{full}, 1006},
+        {{declined, other, other}, 1006},
+        {{other, other, other}, 6015},
+        {{declined, other, done}, 0},
+        {{unsuccessful, unsuccessful, unsuccessful}, 6015},
+        {{fullEchoingAPath}, 1006},
+        {{doneAfterAPause}, 0},
+    };
     Plug("0");
     for (const auto& [answers, result] : cases) {
         SCOPED_TRACE(answers[0].out);
