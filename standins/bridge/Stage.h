@@ -28,7 +28,9 @@ constexpr char kAnswers[] = "/answers";   // serial, prefix, output, error outpu
 constexpr char kRefusals[] = "/refusals"; // prefix, reason, times
 constexpr char kRequests[] = "/requests"; // request
 constexpr char kCommands[] = "/commands"; // serial, input, words...
-constexpr const char* kFiles[] = {kOwnerLock, kServerLock, kLog, kDevices, kAnswers, kRefusals, kRequests, kCommands};
+constexpr char kSync[] = "/sync";         // id and path of a file-sync request
+constexpr const char* kFiles[] = {kOwnerLock, kServerLock, kLog,      kDevices, kAnswers,
+                                  kRefusals,  kRequests,   kCommands, kSync};
 
 using Row = std::vector<std::string>;
 using Table = std::vector<Row>;

@@ -214,8 +214,16 @@ std::vector<BridgeCommand> StandinBridge::Commands() const
     return commands;
 }
 
+std::vector<std::string> StandinBridge::SyncRequests() const
+{
+    std::vector<std::string> requests;
+    for (const stage::Row& row : stage::ReadTable(m_state->folder + stage::kSync))
+        requests.push_back(row[0] + ' ' + row[1]);
+    return requests;
+}
+
 void StandinBridge::ClearRecords()
 {
-    for (const char* records : {stage::kRequests, stage::kCommands})
+    for (const char* records : {stage::kRequests, stage::kCommands, stage::kSync})
         stage::UpdateTable(m_state->folder + records, [](stage::Table& table) { table.clear(); });
 }

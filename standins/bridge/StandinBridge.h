@@ -89,6 +89,8 @@ public:
     /// Every request so far, device switches included, without the version probes that precede them all.
     std::vector<std::string> Requests() const;
     std::vector<BridgeCommand> Commands() const;
+    /// Every request over a file-sync connection so far: its id, a blank and its path ("LIST /sdcard/").
+    std::vector<std::string> SyncRequests() const;
     void ClearRecords();
 
 private:

@@ -41,6 +41,7 @@ public:
             if (request.number > kMaxPath)
                 return Fail("path too long");
             const std::string path = m_client.Read(request.number);
+            stage::AppendRow(StageFolder() + stage::kSync, {request.id, path});
             if (request.id == "STAT")
                 m_client.Send("STAT" + Describe(stage::Resolve(m_root, path, stage::LastLink::Keep)));
             else if (request.id == "LIST")
