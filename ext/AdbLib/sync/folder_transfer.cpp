@@ -7,6 +7,7 @@
 #include "sync/sync_requests.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
@@ -18,6 +19,10 @@ using FileList = std::vector<copyinfo>;
 // Few enough that the replies always fit into the socket's buffers. Otherwise the device would wait for us to read
 // while we wait for it to.
 constexpr size_t kStatsInFlight = 1024;
+
+// A device resolves at most 40 links in one path, and the path to the pulled folder may hold a few itself (/sdcard
+// does on a phone). Deeper, the device could not even tell whether a link leads to a folder.
+constexpr int kMostNestedLinks = 32;
 
 bool IsDotOrDotDot(const std::string& name)
 {
@@ -142,17 +147,33 @@ bool list_remote_folder(SyncConnection& sc, const std::string& rpath, const std:
            (names_are_plain || sc.Error("invalid entry name in remote directory '%s'", rpath.c_str()));
 }
 
-bool remote_build_list(SyncConnection& sc, FileList* file_list, const std::string& rpath, const std::string& lpath)
+/// Appends the folder `rpath` and all below it, following links to folders. A device's listing tells one link from
+/// another by its path alone, so links that loop cannot be told from a deep tree. The walk therefore takes all its
+/// links for the one link that a desktop walk passes at most kMostPassesOfOneLink times, and enters them at most
+/// kMostNestedLinks deep. Each further link to a folder gets an error line, counts as unreadable and is not entered;
+/// the rest of the walk goes on. `links_above` is the number of links from the start of the walk to `rpath`. False if
+/// a folder cannot be listed.
+bool remote_build_list(SyncConnection& sc, FileList* file_list, const std::string& rpath, const std::string& lpath,
+                       int* links_entered, int links_above)
 {
     file_list->push_back(folder_itself(lpath, rpath));
     RemoteFolder listed;
     if (!list_remote_folder(sc, rpath, lpath, &listed))
         return false;
     std::move(listed.files.begin(), listed.files.end(), std::back_inserter(*file_list));
-    for (copyinfo& link : listed.links)
-        (remote_symlink_isdir(sc, link.rpath) ? listed.folders : *file_list).push_back(std::move(link));
+    for (copyinfo& link : listed.links) {
+        if (!remote_symlink_isdir(sc, link.rpath)) {
+            file_list->push_back(std::move(link));
+        } else if (links_above < kMostNestedLinks && ++*links_entered <= kMostPassesOfOneLink) {
+            listed.folders.push_back(std::move(link));
+        } else {
+            errno = ELOOP;
+            sc.ReportUnreadable("cannot follow link '%s': %s", link.rpath);
+        }
+    }
     return std::all_of(listed.folders.rbegin(), listed.folders.rend(), [&](const copyinfo& folder) {
-        return remote_build_list(sc, file_list, folder.rpath, folder.lpath);
+        const int links = links_above + (S_ISLNK(folder.mode) ? 1 : 0);
+        return remote_build_list(sc, file_list, folder.rpath, folder.lpath, links_entered, links);
     });
 }
 
@@ -196,8 +217,10 @@ bool copy_remote_dir_local(SyncConnection& sc, std::string rpath, std::string lp
     sc.NewTransfer();
     ensure_trailing_separators(lpath, rpath);
     sc.Printf("pull: building file list...");
+    const size_t unreadable = sc.UnreadableCount();
     FileList file_list;
-    if (!remote_build_list(sc, &file_list, rpath, lpath))
+    int links_entered = 0;
+    if (!remote_build_list(sc, &file_list, rpath, lpath, &links_entered, 0))
         return false;
 
     sc.ComputeExpectedTotalBytes(file_list);
@@ -207,7 +230,7 @@ bool copy_remote_dir_local(SyncConnection& sc, std::string rpath, std::string lp
     }
     record_skipped(sc, file_list);
     sc.ReportTransferRate(rpath, TransferDirection::Pull);
-    return true;
+    return sc.UnreadableCount() == unreadable;
 }
 
 bool remote_symlink_isdir(SyncConnection& sc, const std::string& rpath)

@@ -228,10 +228,10 @@ void SyncConnection::ReportOverallTransferRate(TransferDirection direction)
         m_global_ledger.ReportTransferRate(m_printer, "", direction);
 }
 
-bool SyncConnection::ReportUnreadable(const char* fmt, const std::string& lpath)
+bool SyncConnection::ReportUnreadable(const char* fmt, const std::string& path)
 {
     ++m_unreadable;
-    return Error(fmt, lpath.c_str(), errno_text().c_str());
+    return Error(fmt, path.c_str(), errno_text().c_str());
 }
 
 void SyncConnection::ReportSpecialFile(const std::string& path, unsigned mode)

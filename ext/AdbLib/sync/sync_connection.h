@@ -61,8 +61,8 @@ public:
     /// Prints nothing if it would only repeat the last transfer's summary.
     void ReportOverallTransferRate(TransferDirection direction);
 
-    /// Prints an error line from `fmt`, which takes `lpath` and the text for errno, and counts it. Always false.
-    bool ReportUnreadable(const char* fmt, const std::string& lpath);
+    /// Prints an error line from `fmt`, which takes `path` and the text for errno, and counts it. Always false.
+    bool ReportUnreadable(const char* fmt, const std::string& path);
     size_t UnreadableCount() const { return m_unreadable; }
 
     void ReportSpecialFile(const std::string& path, unsigned mode);

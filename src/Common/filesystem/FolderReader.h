@@ -8,6 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 
+/// How often a walk that follows links passes one link. A link up the tree is passed once a level, until the depth
+/// limit; two double the walk at every level, and it would run until the memory is gone. No ordinary folder comes near.
+constexpr int kMostPassesOfOneLink = 256;
+
 /// Lists one folder. A walk that opens each folder relative to its parent's reader meets neither the limit on a path's
 /// length nor that on the links in it.
 class FolderReader {

@@ -14,10 +14,6 @@
 
 namespace {
 
-// One link up the tree is passed once a level, until the depth limit. Two double the walk at every level, and it would
-// run until the host's memory is gone.
-constexpr int kMostPassesOfOneLink = 256;
-
 struct Walk {
     bool List(int parent, const char* name, const std::string& path, int depth);
     bool Visit(int parent, const char* name, const std::string& path, int depth);

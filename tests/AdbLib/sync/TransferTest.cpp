@@ -3,7 +3,11 @@
 #include "UniqueFd.h"
 #include "sync/file_sync_client.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -186,6 +190,40 @@ TEST_F(SyncTransfer, AFolderIsPulledThroughItsLinksAndWithItsEmptyFolders)
     EXPECT_THAT(ListFiles("."), ElementsAre("new/b", "tree/a", "tree/to-file", "tree/to-folder/b"));
     EXPECT_EQ(ReadFile("tree/to-file"), "1");
     EXPECT_TRUE(fs::is_directory("tree/empty"));
+}
+
+TEST_F(SyncTransfer, APullThroughLinksThatLoopEndsAndBringsTheRest)
+{
+    WriteFile(OnDevice("/sdcard/loop/f"), "1");
+    WriteFile(OnDevice("/sdcard/beside/g"), "2");
+    fs::create_symlink(".", OnDevice("/sdcard/loop/a"));
+    fs::create_symlink(".", OnDevice("/sdcard/loop/b"));
+    fs::create_symlink("../beside", OnDevice("/sdcard/loop/o"));
+
+    const SyncOutcome outcome = Pull({"/sdcard/loop"}, ".");
+
+    // The folder itself, and the 256 links that one walk enters, each of which holds one file.
+    const std::vector<std::string> requests = bridge.SyncRequests();
+    EXPECT_EQ(
+        std::count_if(requests.begin(), requests.end(), [](auto& request) { return request.rfind("LIST ", 0) == 0; }),
+        257);
+    const std::vector<std::string> files = ListFiles(".");
+    EXPECT_EQ(files.size(), 257u);
+    EXPECT_THAT(files, testing::IsSupersetOf({"loop/f", "loop/o/g"}));
+    EXPECT_EQ(ReadFile("loop/o/g"), "2");
+
+    EXPECT_THAT(outcome, Fails(HasSubstr("\n/sdcard/loop/: 257 files pulled. ")));
+    const std::regex refusal("adb: error: cannot follow link '/sdcard/loop/([ab]/)*[abo]': Too many levels of symbolic "
+                             "links");
+    std::set<std::string> refused;
+    std::istringstream lines(outcome.lines);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("adb: error: ", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, refusal)) << line;
+            EXPECT_TRUE(refused.insert(line).second) << line;
+        }
+    }
+    EXPECT_FALSE(refused.empty());
 }
 
 TEST_F(SyncTransfer, AttributesArePulledOnRequestAndWithinTheUmask)
