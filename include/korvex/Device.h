@@ -17,8 +17,10 @@ class IKorvexBackup;
 /// otherwise:
 /// - It may be called from any thread, beside others, blocks until the phone has answered, and never throws.
 /// - It returns 0 or XErrorcode_Transport + n; XErrorcode_Failure if there is no network service, or if that or a list
-///   sink throws. 0 means that the phone answered, not that it agreed: its status words ("400", "401", "BAD REQUEST")
-///   count as failures only where that is said.
+///   sink throws. Where the phone's reply itself is handed on (lists, updates, album lists, listings, a Wi-Fi
+///   screenshot, the mirror probe), 0 means that the phone answered, not that it agreed. Everywhere else its status
+///   words are refusals: "401" gives XErrorcode_Unauthorized, "400" and "BAD REQUEST" give XErrorcode_Failure, and
+///   what the operation would fill or remember stays as it was.
 /// - A request that loses the connection reconnects to the same phone and is sent once more, so it may arrive twice.
 ///   File transfers are not repeated.
 /// - Texts stay the caller's, and only those that it is said to fill are changed. Any sink may be empty. List and
@@ -36,7 +38,9 @@ class IKorvexBackup;
 /// - A media deletion removes each item "ID" at the phone path "Path", and stops at the first failure or refusal.
 /// - `cancel` may be null. Set `*cancel` to 1 from any thread to stop. An import only hands it to each upload, and so
 ///   ends with the transport error that the host's service gives for a cancelled transfer.
-/// - A thumbnail, cover or icon is written as the phone sent it. After a failure its file may hold a part of it.
+/// - A thumbnail, cover or icon is written as the phone sent it. A status word in its place leaves the file as it was,
+///   and none if there was none; after a transport failure the file may hold a part of it. An existing file is
+///   replaced from beside it, so its folder must be writable.
 class IKorvexDevice {
 public:
     using ListSink = boost::shared_ptr<IGetInfoListCallback>;
@@ -69,13 +73,15 @@ public:
     virtual XErrorcode ConnectToDevice(ProgressSink progress, std::string& text) = 0;
 
     /// Fills the phone's serial number; the empty text if the reply has none. `detail` is handed to the phone.
+    /// A status word leaves `info` as it was.
     virtual XErrorcode GetDeviceInfo(bool detail, Korvex_DeviceInfo& info) = 0;
     /// Fills
     /// {"Brand","DeviceName","IMEI","IMSI","MAC","Model","PhoneNumber":[],"Port","Power","PreventiTunesAutoStart",
     /// "PrivateIP","Resolution","Root","SDKVersionID","SDKVersionName","SerialNum"} with the sizes "APKSize",
     /// "AudioSize","EBookSize","MemoryAvaSize","MemorySize","PicSize","SDAvaSize","SDSize","VideoSize", and remembers
     /// the name, chosen as by GetDeviceName, under the serial number. Over USB "PrivateIP" and "Port" are the local end
-    /// of the forward. A status word gives empty texts and zeros.
+    /// of the forward. Any other reply that is not JSON gives empty texts and zeros. A status word leaves `json`, the
+    /// phone's lasting id and its remembered name as they were.
     virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
 
     /// Says goodbye to the phone and ends its notices; a second call returns 0 and sends nothing. Until the next
@@ -92,16 +98,17 @@ public:
     /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. One given before
     /// GetDeviceName or GetDeviceInfo(int, ...) has succeeded is kept that long once the latter has. Returns 0.
     virtual XErrorcode SetDeviceName(std::string& name) = 0;
-    /// The user's name for the phone, else its own, else brand and model; "android" if it does not answer. Returns 0.
+    /// The user's name for the phone, else its own, else brand and model; "android" if it does not answer or answers
+    /// with a status word, which also leaves the phone's lasting id as it was. Returns 0.
     virtual XErrorcode GetDeviceName(std::string& name) = 0;
     /// Does nothing on Android; 0.
     virtual XErrorcode ZipDirToOneFile(std::string&, std::string&) = 0;
     /// XErrorcode_Unsupported.
     virtual XErrorcode GetIos11NoteData(std::string&, const unsigned char*, int) = 0;
-    /// `path` is a picture on the phone.
+    /// `path` is a picture on the phone. XErrorcode_Unauthorized or XErrorcode_Failure if the phone refuses.
     virtual XErrorcode SetWallpaper(std::string& path) = 0;
     /// `kind` 121 asks whether the screen is mirrored: fills `reply`, and returns XErrorcode_MirrorRefused if it is
-    /// not. Any other `kind` writes the mirrored picture, 360 pixels wide, to `localFile`.
+    /// not. Any other `kind` writes the mirrored picture, 360 pixels wide, to `localFile`, as a thumbnail is written.
     virtual XErrorcode GetMirrorScreenShort(std::string& localFile, std::string& reply, int kind) = 0;
     /// Does nothing on Android; 0.
     virtual XErrorcode GetBackSqlite(std::string&, std::string&, std::string&, std::string&, std::string&, std::string&,
@@ -127,8 +134,8 @@ public:
     virtual XErrorcode DeviceInvoke(std::string& command, std::string& reply) = 0;
     /// Fills {"BatterySerialNumber","BootVoltage","ChargeState","CurrentCapacity","CycleCount","DesignCapacity",
     /// "InstantAm","LifeTime","MaxCapacity","Power","RawPower","Temperature","UpdateTime","Voltage"}, in percent,
-    /// degrees Celsius, volts and seconds since 2001 in local time. A reply that is not JSON is handed on as it came;
-    /// "400" and "401" give zeros.
+    /// degrees Celsius, volts and seconds since 2001 in local time. A reply that is not JSON is handed on as it came,
+    /// except a status word, which leaves `json` as it was.
     virtual XErrorcode GetBatteryState(std::string& json) = 0;
     /// Fills {"BackupDate","DeviceName","Directory","Encrypt","OSVer","Platform","Size"} without asking the phone.
     /// XErrorcode_BackupNotLoaded if the folder cannot be read.
@@ -149,6 +156,7 @@ public:
 
     virtual XErrorcode GetSMS(ListSink sink, ProgressSink, std::string& userText) = 0;
     virtual XErrorcode UpdateSMS(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
+    /// XErrorcode_Unauthorized or XErrorcode_Failure if the phone refuses, as for DeleteNotes and DeleteCallhistroy.
     virtual XErrorcode DeleteSMS(std::string& ids) = 0;
     virtual XErrorcode GetCallhistroy(ListSink sink, std::string& userText, ProgressSink) = 0;
     /// An empty reply is delivered as the empty text.
@@ -158,7 +166,8 @@ public:
     virtual XErrorcode GetNotes(ListSink, ProgressSink, std::string&) = 0;
     virtual XErrorcode UpdateNotes(std::string& items, ProgressSink, std::string&, std::string& reply) = 0;
     virtual XErrorcode DeleteNotes(std::string& ids) = 0;
-    /// Fills [{"AlbumID","AlbumName"}]. A reply that is not JSON is handed on as it came; "400" and "401" give [].
+    /// Fills [{"AlbumID","AlbumName"}]. A reply that is not JSON is handed on as it came, and JSON that is no array
+    /// gives []. A status word leaves `groups` as it was.
     virtual XErrorcode GetContactGroup(std::string& groups) = 0;
     virtual XErrorcode GetContact(ListSink sink, std::string& userText) = 0;
     /// The same list as GetContact; finding the duplicates is up to the host.
@@ -198,6 +207,7 @@ public:
     // ---- 49 to 53: acting on the phone
 
     /// Has the phone send the text message `content` to `numbers`, under the host's own `messageId`.
+    /// XErrorcode_Unauthorized or XErrorcode_Failure if the phone refuses, as for Call and SetRingtone.
     virtual XErrorcode SendMsg(std::string& numbers, std::string& content, std::string& messageId) = 0;
     /// Has the phone dial `number`.
     virtual XErrorcode Call(std::string& number) = 0;
@@ -213,7 +223,8 @@ public:
     // ---- 54 to 65: music and voice memos
 
     /// Adds a last album, "1000", that stands for the ringtones, unless the phone's reply is empty. A reply that is no
-    /// array gives that album alone, or "null" if it is not JSON.
+    /// array gives that album alone, or "null" if it is not JSON. A status word in place of the albums or of the
+    /// ringtones leaves `albums` as it was.
     virtual XErrorcode GetMusicAlbum(std::string& albums) = 0;
     /// XErrorcode_Unsupported, as are the next two.
     virtual XErrorcode AddMusicAlbum(std::string&, std::string&) = 0;

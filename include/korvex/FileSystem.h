@@ -19,10 +19,12 @@ public:
     /// XErrorcode_Failure if the phone refuses.
     virtual XErrorcode CreateDir(std::string& parent, std::string& name, std::string& entry) = 0;
 
-    /// `*type` is the "FileType" of GetFileInfo: 0 if the phone's reply is JSON that names none.
+    /// `*type` is the "FileType" of GetFileInfo: 0 if the phone's reply is JSON that names none. A status word leaves
+    /// it as it was.
     virtual XErrorcode GetFileType(std::string& path, Korvex_FileType* type) = 0;
 
-    /// A status word is no failure here: it gives an entry whose texts are empty.
+    /// A status word is a refusal (XErrorcode_Unauthorized, XErrorcode_Failure) and leaves `entry` as it was; any other
+    /// reply that is not JSON gives an entry whose texts are empty.
     virtual XErrorcode GetFileInfo(std::string& path, std::string& entry) = 0;
 
     /// The phone's own listing of a folder, and with a `deep` other than 0 of everything below it. An empty reply

@@ -73,5 +73,11 @@ constexpr XErrorcode RefusalIn(std::string_view reply)
     return reply == kReplyRefused || reply == kReplyBadRequest ? XErrorcode_Failure : XErrorcode_Success;
 }
 
+/// `result` of a request, unless that went through and `reply` is a word of refusal.
+constexpr XErrorcode Judged(XErrorcode result, std::string_view reply)
+{
+    return result != XErrorcode_Success ? result : RefusalIn(reply);
+}
+
 /// The argument that asks for every item of a list in one reply.
 constexpr const char* kWholeList = R"({"Limit":-1,"Start":0})";

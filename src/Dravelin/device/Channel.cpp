@@ -2,6 +2,7 @@
 #include "Guarded.h"
 #include "USBDevice.h"
 #include "device/KorvexAndroidDevice.h"
+#include "files/AndroidFileSystem.h"
 
 namespace {
 
@@ -72,10 +73,26 @@ XErrorcode CKorvexAndroidDevice::Fetch(CommandType type, const std::string& json
     return SendSimpleCommand(type, json, reply);
 }
 
+XErrorcode CKorvexAndroidDevice::FetchJudged(CommandType type, const std::string& json, std::string& out)
+{
+    std::string reply;
+    const XErrorcode result = SendSimpleCommand(type, json, reply);
+    if (const XErrorcode refusal = Judged(result, reply); refusal != result)
+        return refusal;
+    out = std::move(reply);
+    return result;
+}
+
 XErrorcode CKorvexAndroidDevice::SendAndForget(CommandType type, const std::string& json)
 {
     std::string reply;
     return SendSimpleCommand(type, json, reply);
+}
+
+XErrorcode CKorvexAndroidDevice::SendAndJudge(CommandType type, const std::string& json)
+{
+    std::string reply;
+    return FetchJudged(type, json, reply);
 }
 
 XErrorcode CKorvexAndroidDevice::DeliverList(CommandType type, const std::string& json, const ListSink& sink,
@@ -100,8 +117,10 @@ XErrorcode CKorvexAndroidDevice::InterHttpFile(CommandType type, const std::stri
 {
     const std::string url = BaseAddress() + "/file?" + EncodeForm(type, json);
     INetAccessEvent::Form form = FileForm(type, json);
-    return CallNetService(
-        [&](INetAccessEvent& net) { return net.DownloadFile(url, localPath, nullptr, nullptr, nullptr, 0, &form); });
+    return DownloadInto(localPath, 0, PendingFile::Growth::InPlace, Unfinished::Kept, [&](const std::string& path) {
+        return CallNetService(
+            [&](INetAccessEvent& net) { return net.DownloadFile(url, path, nullptr, nullptr, nullptr, 0, &form); });
+    });
 }
 
 XErrorcode CKorvexAndroidDevice::InterHttpFileNew(CommandType type, const std::string& json,

@@ -75,20 +75,20 @@ XErrorcode CKorvexAndroidDevice::GetMirrorScreenShort(std::string& localFile, st
 
 XErrorcode CKorvexAndroidDevice::SetWallpaper(std::string& path)
 {
-    return Guarded([&] { return SendAndForget(CommandType_SetWallpaper, json::objectText({{"Path", path}})); });
+    return Guarded([&] { return SendAndJudge(CommandType_SetWallpaper, json::objectText({{"Path", path}})); });
 }
 
 XErrorcode CKorvexAndroidDevice::SendMsg(std::string& numbers, std::string& content, std::string& messageId)
 {
     return Guarded([&] {
-        return SendAndForget(CommandType_SendMsg,
-                             json::objectText({{"Content", content}, {"MsgID", messageId}, {"Numbers", numbers}}));
+        return SendAndJudge(CommandType_SendMsg,
+                            json::objectText({{"Content", content}, {"MsgID", messageId}, {"Numbers", numbers}}));
     });
 }
 
 XErrorcode CKorvexAndroidDevice::Call(std::string& number)
 {
-    return Guarded([&] { return SendAndForget(CommandType_Call, json::objectText({{"Number", number}})); });
+    return Guarded([&] { return SendAndJudge(CommandType_Call, json::objectText({{"Number", number}})); });
 }
 
 XErrorcode CKorvexAndroidDevice::DeviceInvoke(std::string& command, std::string& reply)

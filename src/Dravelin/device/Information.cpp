@@ -96,22 +96,31 @@ XErrorcode CKorvexAndroidDevice::GetDeviceInfo(bool detail, Korvex_DeviceInfo& i
         std::string reply;
         if (const XErrorcode failure = RequestBasicInfo(*this, BasicInfoArgument(m_connectMode, detail), reply))
             return failure;
-        info.SerialNum = ReadBasicInfo(reply).SerialNum;
+        const XErrorcode refusal = RefusalIn(reply);
+        if (refusal == XErrorcode_Success)
+            info.SerialNum = ReadBasicInfo(reply).SerialNum;
         Log("GetDeviceInfo end");
-        return XErrorcode_Success;
+        return refusal;
     });
 }
 
 XErrorcode CKorvexAndroidDevice::GetDeviceInfo(int detail, std::string& json)
 {
-    std::string reply;
-    return Guarded([&] { return DescribePhone(detail, json, reply); });
+    return Guarded([&] {
+        std::string reply;
+        const XErrorcode result = DescribePhone(detail, json, reply);
+        return Judged(result, reply);
+    });
 }
 
 XErrorcode CKorvexAndroidDevice::DescribePhone(int detail, std::string& json, std::string& reply)
 {
     if (const XErrorcode failure = RequestBasicInfo(*this, BasicInfoArgument(m_connectMode, detail), reply))
         return failure;
+    if (RefusalIn(reply) != XErrorcode_Success) {
+        Log("GetDeviceInfo end");
+        return XErrorcode_Success;
+    }
     Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
     {
         const std::lock_guard lock(m_mutex);
@@ -147,8 +156,7 @@ XErrorcode CKorvexAndroidDevice::GetDeviceName(std::string& name)
 {
     return Guarded([&] {
         std::string reply;
-        if (SendSimpleCommand(CommandType_GetBasicInfo, BasicInfoArgument(m_connectMode, 0), reply) !=
-            XErrorcode_Success) {
+        if (FetchJudged(CommandType_GetBasicInfo, BasicInfoArgument(m_connectMode, 0), reply) != XErrorcode_Success) {
             name = "android";
             return XErrorcode_Success;
         }
@@ -173,7 +181,7 @@ XErrorcode CKorvexAndroidDevice::SetDeviceName(std::string& name)
 XErrorcode CKorvexAndroidDevice::GetBatteryState(std::string& json)
 {
     return Guarded([&] {
-        const XErrorcode result = Fetch(CommandType_GetBatteryState, "", json);
+        const XErrorcode result = FetchJudged(CommandType_GetBatteryState, "", json);
         Json::Value reply;
         if (result == XErrorcode_Success && json::parse(json, reply))
             CJsonConvert::JsonConvert(ReadBattery(reply), json);

@@ -28,7 +28,8 @@ public:
     /// Shares `descriptor`. The device is in Wi-Fi mode if that has an address, else in USB mode.
     void SetUsbDevice(const boost::shared_ptr<USBDevice>& descriptor);
 
-    // The channel to the companion application (Channel.cpp). A status word in a reply is no failure here.
+    // The channel to the companion application (Channel.cpp). A status word in a reply is no failure here, except
+    // where the host never sees the reply itself: in FetchJudged, SendAndJudge and downloads.
 
     /// "http://address:port", without a trailing slash.
     std::string BaseAddress() const;
@@ -41,7 +42,11 @@ public:
     XErrorcode SendSimpleCommand(CommandType type, const std::string& json, std::string& reply);
     /// SendSimpleCommand into a text of the host's, which is emptied first.
     XErrorcode Fetch(CommandType type, const std::string& json, std::string& reply);
-    /// One download from /file, which never reconnects.
+    /// Fetch for a reply that is read here rather than by the host. A word of refusal is the result, and leaves `out`
+    /// as it was.
+    XErrorcode FetchJudged(CommandType type, const std::string& json, std::string& out);
+    /// One download from /file, which never reconnects. A status word that arrives in place of the file is the
+    /// result, and leaves `localPath` as it was; after a transport failure it holds what the host wrote.
     XErrorcode InterHttpFile(CommandType type, const std::string& json, const std::string& localPath);
     XErrorcode InterHttpFileNew(CommandType type, const std::string& json, const std::string& localPath);
     /// The form that goes with a transfer.
@@ -51,7 +56,8 @@ public:
     XErrorcode InterImportFile(MediaFileType type, const std::string& files, const std::string& phoneFolder,
                                ProgressSink progress, int* cancel, std::string& imported, const std::string& albumId);
 
-    /// GetDeviceInfo(int, ...), which also hands out the phone's own `reply` for a caller that minds status words.
+    /// GetDeviceInfo(int, ...), which also hands out the phone's own `reply` for a caller that minds status words. A
+    /// word of refusal returns 0 and changes nothing else.
     XErrorcode DescribePhone(int detail, std::string& json, std::string& reply);
     /// Likewise GetMusicAlbum, with the two replies that `albums` is made from.
     XErrorcode ListMusicAlbums(std::string& albums, std::string& albumReply, std::string& ringtoneReply);
@@ -189,6 +195,8 @@ private:
     XErrorcode Post(const char* path, const std::string& body, std::string& reply, int timeout) const;
     /// Sends a request whose reply is of no interest.
     XErrorcode SendAndForget(CommandType type, const std::string& json);
+    /// Sends a request whose reply only says whether the phone did it.
+    XErrorcode SendAndJudge(CommandType type, const std::string& json);
     /// Sends a request and hands its reply, or `whenEmpty`, to `sink`.
     XErrorcode DeliverList(CommandType type, const std::string& json, const ListSink& sink, std::string& userText,
                            const char* whenEmpty = "[]");

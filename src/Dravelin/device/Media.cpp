@@ -65,9 +65,14 @@ XErrorcode CKorvexAndroidDevice::GetVideoAlbum(std::string& albums)
 XErrorcode CKorvexAndroidDevice::GetMusicAlbum(std::string& albums)
 {
     return Guarded([&] {
+        std::string made;
         std::string albumReply;
         std::string ringtoneReply;
-        return ListMusicAlbums(albums, albumReply, ringtoneReply);
+        const XErrorcode result = ListMusicAlbums(made, albumReply, ringtoneReply);
+        if (const XErrorcode refusal = Judged(Judged(result, albumReply), ringtoneReply); refusal != result)
+            return refusal;
+        albums = std::move(made);
+        return result;
     });
 }
 
@@ -192,7 +197,7 @@ XErrorcode CKorvexAndroidDevice::DeleteVoiceMemo(std::string& files)
 XErrorcode CKorvexAndroidDevice::SetRingtone(std::string& id, Korvex_RingtoneMode mode)
 {
     return Guarded([&] {
-        return SendAndForget(CommandType_SetRingtone, json::objectText({{"ID", id}, {"Type", static_cast<int>(mode)}}));
+        return SendAndJudge(CommandType_SetRingtone, json::objectText({{"ID", id}, {"Type", static_cast<int>(mode)}}));
     });
 }
 

@@ -32,7 +32,7 @@ std::string Translate(const std::string& text, const Rename (&renames)[Count])
 
 XErrorcode RequestGroups(CKorvexAndroidDevice& device, CommandType type, const std::string& json, std::string& groups)
 {
-    const XErrorcode result = device.Fetch(type, json, groups);
+    const XErrorcode result = device.FetchJudged(type, json, groups);
     if (result == XErrorcode_Success)
         groups = Translate(groups, kGroupToHost);
     return result;
@@ -48,7 +48,7 @@ XErrorcode CKorvexAndroidDevice::DeleteByIds(CommandType type, const std::string
     Json::Value array(Json::arrayValue);
     for (const auto& entry : entries)
         array.append(entry->ID);
-    return SendAndForget(type, json::toSimpleString(array));
+    return SendAndJudge(type, json::toSimpleString(array));
 }
 
 XErrorcode CKorvexAndroidDevice::GetSMS(ListSink sink, ProgressSink, std::string& userText)

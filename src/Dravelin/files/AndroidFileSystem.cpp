@@ -47,21 +47,33 @@ XErrorcode RefusalInFile(const std::string& path, std::uint64_t announcedSize)
 
 } // namespace
 
+XErrorcode DownloadInto(const std::string& destination, std::uint64_t announcedSize, PendingFile::Growth growth,
+                        Unfinished unfinished, const std::function<XErrorcode(const std::string& path)>& download)
+{
+    PendingFile file(destination, growth);
+    const XErrorcode result = download(file.Path());
+    if (result == XErrorcode_Success) {
+        if (const XErrorcode refusal = RefusalInFile(file.Path(), announcedSize); refusal != XErrorcode_Success)
+            return refusal;
+    } else if (unfinished == Unfinished::Removed) {
+        return result;
+    }
+    if (!file.Commit() && result == XErrorcode_Success)
+        return XErrorcode_Failure;
+    return result;
+}
+
 XErrorcode CAndroidFileSystem::CopyFileToComputer(boost::shared_ptr<CopyFileParam>& job, std::uint64_t announcedSize,
                                                   PendingFile::Growth growth)
 {
     INetAccessEvent::Form form = CKorvexAndroidDevice::FileForm(CommandType_DownloadFile, PathArgument(job->SrcPath));
     InterCallbackParam progress(*job);
-    PendingFile file(job->DestPath, growth);
-    XErrorcode result = m_device->CallNetService([&](INetAccessEvent& net) {
-        return net.DownloadFile(TransferAddress(*m_device), file.Path(), InterFileTransferCallback, &progress,
-                                job->Cancel, 0, &form);
+    return DownloadInto(job->DestPath, announcedSize, growth, Unfinished::Removed, [&](const std::string& path) {
+        return m_device->CallNetService([&](INetAccessEvent& net) {
+            return net.DownloadFile(TransferAddress(*m_device), path, InterFileTransferCallback, &progress, job->Cancel,
+                                    0, &form);
+        });
     });
-    if (result == XErrorcode_Success)
-        result = RefusalInFile(file.Path(), announcedSize);
-    if (result == XErrorcode_Success && !file.Commit())
-        result = XErrorcode_Failure;
-    return result;
 }
 
 XErrorcode CAndroidFileSystem::CopyFileToDevice(boost::shared_ptr<CopyFileParam>& job)
@@ -112,8 +124,7 @@ bool CAndroidFileSystem::FileExist(const std::string& path)
 XErrorcode CAndroidFileSystem::GetFileInfo(const std::string& path, Korvex_FileInfo& out)
 {
     std::string reply;
-    const XErrorcode result = m_device->SendSimpleCommand(CommandType_GetFileInfo, PathArgument(path), reply);
-    if (result != XErrorcode_Success)
+    if (const XErrorcode result = m_device->FetchJudged(CommandType_GetFileInfo, PathArgument(path), reply))
         return result;
     auto record = boost::make_shared<Korvex_FileInfo>();
     CJsonConvert::JsonConvert(reply, record);

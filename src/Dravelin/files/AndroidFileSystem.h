@@ -8,9 +8,23 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CKorvexAndroidDevice;
+
+/// What a download that does not get through leaves at its destination.
+enum class Unfinished {
+    Removed, ///< The destination as it was.
+    Kept,    ///< Whatever the host wrote there.
+};
+
+/// Has `download` write the file for `destination` at the path that it is given, and judges what arrived. A status word
+/// that arrives in place of the file is the result, and leaves the destination as it was; `announcedSize`, the file's
+/// size as the phone gave it (0 if unknown), tells that from a file with the same content. An existing file is
+/// replaced from beside it.
+XErrorcode DownloadInto(const std::string& destination, std::uint64_t announcedSize, PendingFile::Growth growth,
+                        Unfinished unfinished, const std::function<XErrorcode(const std::string& path)>& download);
 
 /// Operations on one file of a phone at a time. The device must outlive this. Transfers never reconnect.
 class CAndroidFileSystem {
@@ -31,7 +45,8 @@ public:
     /// False also if the phone cannot be asked.
     bool FileExist(const std::string& path);
 
-    /// A reply that is not JSON gives a record at its defaults.
+    /// A reply that is not JSON gives a record at its defaults. A word of refusal is the result, and leaves `out` as it
+    /// was.
     XErrorcode GetFileInfo(const std::string& path, Korvex_FileInfo& out);
 
     /// The phone has one request for both.

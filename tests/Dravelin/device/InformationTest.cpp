@@ -177,7 +177,7 @@ TEST_F(Information, TheBatteryIsScaledForTheHost)
         {R"({"level":25,"scale":50,"total-capacity":3000,"left-capacity":7,"status":3})",
          R"("ChargeState":0,"CurrentCapacity":7.0,)"},
         {R"({"level":25,"total-capacity":3000,"temperature":2147483647})", R"("CurrentCapacity":0.0,)"},
-        {"BAD REQUEST", "BAD REQUEST"},
+        {"not JSON", "not JSON"},
     };
     for (const auto& [reply, expected] : cases) {
         net->AlwaysAnswer(reply);

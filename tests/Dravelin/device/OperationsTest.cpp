@@ -99,8 +99,8 @@ TEST_F(PersonalData, GroupsAreTranslatedBothWays)
     const std::pair<const char*, const char*> replies[] = {
         {R"([{"GroupName":"G","ID":4,"Member":["1"]},{}])",
          R"([{"AlbumID":4,"AlbumName":"G"},{"AlbumID":null,"AlbumName":null}])"},
-        {"401", "[]"},
-        {"BAD REQUEST", "BAD REQUEST"},
+        {"1", "[]"},
+        {"not JSON", "not JSON"},
     };
     std::string changes = R"([{"AlbumName":"G","AlbumID":"4","Count":2}])";
     for (const auto& [reply, groups] : replies) {

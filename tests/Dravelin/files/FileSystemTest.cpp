@@ -59,7 +59,7 @@ TEST_F(PhoneFiles, InformationIsReadIntoAFileEntry)
         {{R"({"FileType":2,"ID":"x","ModifyTime":"M","Path":"/p","ShowName":"N","Size":5000000001})"},
          2,
          R"({"FileType":2,"ModifyTime":"M","Path":"/p","ShowName":"N","Size":5000000001.0})"},
-        {{"401"}, 0, R"({"FileType":0)" + blank},
+        {{"{}"}, 0, R"({"FileType":0)" + blank},
         {{"not json"}, 1, R"({"FileType":1)" + blank},
         {{"{}", kTimedOut}, 9, "untouched"},
     };
