@@ -213,9 +213,10 @@ public:
     virtual XErrorcode Call(std::string& number) = 0;
     /// `id` is the "ID" of a song or ringtone on the phone.
     virtual XErrorcode SetRingtone(std::string& id, Korvex_RingtoneMode mode) = 0;
-    /// Reinstalls `package` on the memory card if `toCard` is 1, else in internal storage. Returns 0, a code from
-    /// "Moving an application", XErrorcode_DeviceOffline or XErrorcode_Failure. A phone that is not connected over USB
-    /// gives XErrorcode_AppNotInstalled.
+    /// Reinstalls `package` on the memory card if `toCard` is 1, else in internal storage. Returns 0 only if a line of
+    /// the package manager's output says "Success" alone, white space and letter case aside; otherwise the code of the
+    /// failure text that it holds (from "Moving an application", or XErrorcode_DeviceOffline), else
+    /// XErrorcode_Failure. A phone that is not connected over USB gives XErrorcode_AppNotInstalled.
     virtual XErrorcode MoveApp(std::string& package, int toCard) = 0;
     /// The phone's own list of its storage roots. An empty reply leaves `roots` as it was.
     virtual XErrorcode GetRootDirectory(std::string& roots) = 0;

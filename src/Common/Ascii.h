@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 // Letter case without the process's locale, under which "I" need not lower to "i". Only A to Z change.
 
@@ -16,4 +18,10 @@ std::basic_string<Char> AsciiLower(std::basic_string<Char> text)
     for (Char& c : text)
         c = AsciiLower(c);
     return text;
+}
+
+inline bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }

@@ -42,12 +42,6 @@ std::optional<std::string> FindVariable(std::string_view form, std::string_view 
 
 } // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 std::string HttpConnection::Variable(std::string_view name) const
 {
     if (const auto value = FindVariable(query, name))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ascii.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,5 +32,3 @@ struct HttpConnection {
     unsigned int status = 0;
     std::string reply;
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -1,7 +1,11 @@
+#include "Ascii.h"
 #include "HostCalls.h"
 #include "device/Bridge.h"
 #include "device/KorvexAndroidDevice.h"
 #include "json/JsonText.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -12,11 +16,16 @@ constexpr int kToCard = 1;
 struct Verdict {
     const char* text;
     XErrorcode result;
+    /// Only a line that holds the text alone, white space aside, counts. The output also echoes the package's path,
+    /// and failure texts can hold the word ("Unsuccessful"), so that "Success" found anywhere proves nothing.
+    bool ownLine = false;
 };
 
-// The first match decides.
+constexpr bool kOwnLine = true;
+
+// The first match decides, without regard to case.
 constexpr Verdict kInstallVerdicts[] = {
-    {"success", XErrorcode_Success},
+    {"Success", XErrorcode_Success, kOwnLine},
     {"INSTALL_FAILED_INSUFFICIENT_STORAGE", XErrorcode_NoSpace},
     {"INSTALL_FAILED_INVALID_APK", XErrorcode_InvalidPackage},
     {"INSTALL_FAILED_VERIFICATION_TIMEOUT", XErrorcode_VerificationTimeout},
@@ -31,10 +40,25 @@ constexpr Verdict kInstallVerdicts[] = {
     {"device offline", XErrorcode_DeviceOffline},
 };
 
+bool HasOwnLine(std::string_view output, std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\v\f";
+    while (!output.empty()) {
+        const std::size_t end = std::min(output.find('\n'), output.size());
+        std::string_view line = output.substr(0, end);
+        line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size()));
+        line.remove_suffix(line.size() - (line.find_last_not_of(kBlanks) + 1));
+        if (EqualsNoCase(line, text))
+            return true;
+        output.remove_prefix(std::min(end + 1, output.size()));
+    }
+    return false;
+}
+
 XErrorcode JudgeInstall(const std::string& output)
 {
     for (const Verdict& verdict : kInstallVerdicts) {
-        if (Mentions(output, verdict.text))
+        if (verdict.ownLine ? HasOwnLine(output, verdict.text) : Mentions(output, verdict.text))
             return verdict.result;
     }
     return XErrorcode_Failure;

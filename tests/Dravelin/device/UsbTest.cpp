@@ -373,13 +373,17 @@ TEST_F(Usb, AValueReachesThePhonesShellAsOneArgumentAndRunsNothing)
 TEST_F(Usb, MovingAnApplicationGivesTheFirstVerdictOfTheInstallOutput)
 {
     PlugAndConnect();
-    std::string package = "com.success";
+    std::string package = "com.successfactors.mobile";
     EXPECT_EQ(device->MoveApp(package, 1), 6001);
     EXPECT_EQ(Commands().size(), 1U);
 
-    bridge.Script(kSerial, "pm path", {"package:/data/app/com.success/base.apk\n"});
+    bridge.Script(kSerial, "pm path", {"package:/data/app/com.successfactors.mobile/base.apk\n"});
     const std::pair<const char*, int> cases[] = {
         {"SUCCESS", 0},
+        {"\tpkg: /data/app/com.successfactors.mobile/base.apk\r\n  Success \r\n", 0},
+        {"\tpkg: /data/app/com.successfactors.mobile/base.apk\nFailure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n", 6002},
+        {"Failure [INSTALL_FAILED_INTERNAL_ERROR: Unsuccessful]", -1},
+        {"Success: none", -1},
         {"Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]", 6002},
         {"INSTALL_FAILED_VERIFICATION_TIMEOUT INSTALL_FAILED_INVALID_APK", 6003},
         {"INSTALL_FAILED_VERIFICATION_TIMEOUT", 6012},
