@@ -121,7 +121,8 @@ public:
     /// Copies the phone's photos, videos, music, ringtones, contacts, messages, calls, bookmarks and the user's
     /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
     /// if cancelled. In a folder that holds an earlier backup, lists and packages are replaced, each only by a complete
-    /// new one, and media files are added beside the old ones as "name (1).jpg". Reports
+    /// new one, and media files are added beside the old ones as "name (1).jpg". A list that the phone sends over
+    /// several lines is stored on one line if it is one JSON value, else as it came. Reports
     /// (6, phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
     /// Adds all that the backup in `folder` holds to the phone; `what` is not read. The photos of every album go into

@@ -19,11 +19,18 @@ public:
     /// Moves past `punctuation` if it comes next.
     bool Take(char punctuation)
     {
-        m_at = std::min(m_text.find_first_not_of(" \t\r\n", m_at), m_text.size());
+        SkipBlanks();
         if (m_at == m_text.size() || m_text[m_at] != punctuation)
             return false;
         ++m_at;
         return true;
+    }
+
+    /// True if nothing but white space and comments comes next.
+    bool AtEnd()
+    {
+        SkipBlanks();
+        return m_at == m_text.size();
     }
 
     bool TakeValue(Json::Value& value)
@@ -40,6 +47,8 @@ public:
     }
 
 private:
+    void SkipBlanks() { m_at = std::min(m_text.find_first_not_of(" \t\r\n", m_at), m_text.size()); }
+
     PreparedText m_prepared;
     std::string_view m_text;
     bool m_collectComments;
@@ -53,6 +62,15 @@ bool parse(const std::string& text, Json::Value& root, bool collectComments)
 {
     Json::Value value;
     const bool parsed = Cursor(text, collectComments).TakeValue(value);
+    root = parsed ? std::move(value) : Json::Value();
+    return parsed;
+}
+
+bool parseWhole(const std::string& text, Json::Value& root)
+{
+    Json::Value value;
+    Cursor cursor(text, false);
+    const bool parsed = cursor.TakeValue(value) && cursor.AtEnd();
     root = parsed ? std::move(value) : Json::Value();
     return parsed;
 }

@@ -44,6 +44,9 @@ void appendSimpleString(const Json::Value& value, std::string& text);
 bool parse(const std::string& text, Json::Value& root, bool collectComments = false);
 bool parse(const std::wstring& text, Json::Value& root, bool collectComments = false);
 
+/// Like parse, but false also if anything but white space or comments follows the value.
+bool parseWhole(const std::string& text, Json::Value& root);
+
 /// Like parse, but hands `visit` the elements of a root array one at a time, so that a long list never stands in
 /// memory as a whole tree. Any other root has no elements. When the result is false, some may have been visited.
 bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);

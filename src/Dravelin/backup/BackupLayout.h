@@ -12,7 +12,8 @@
 ///     Info                                     one JSON object, without a line feed
 ///     PhotoAlbum, VideoAlbum, MusicAlbum       the phone's album lists, each on one line
 ///     photos/, videos/, musics/                a folder of files for each album, named after its id
-///     Contact, Message, CallHistory, BookMark  the phone's lists as it sent them, each on one line
+///     Contact, Message, CallHistory, BookMark  the phone's lists as it sent them, each on one line unless it held
+///                                              more than one JSON value
 ///     APK                                      one JSON object a line, for each package in APKs/
 ///     APKs/                                    the applications' package files
 namespace layout {

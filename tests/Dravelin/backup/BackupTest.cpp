@@ -446,11 +446,18 @@ TEST_F(Backup, TheTransferApplicationIsAskedForTheUsersRingtonesOnly)
                                                    R"(14 {"Limit":500,"Start":0,"SystemRingtone":0,"iMusic":0})"}));
 }
 
-TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneSoThatItCanBeRestored)
+TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
 {
     script["41"] = {"[\n  {\"ID\": \"2\"}\n]\n"};
     EXPECT_EQ(BackUp(), 0);
     EXPECT_EQ(Saved(), kWhole);
+
+    // The compact form of the first value would lose the rest.
+    for (const std::string reply : {"[{\"ID\":\"2\"}]\n[{\"ID\":\"5\"}]", "[\n{\"ID\":\"2\"}\n]\n{\"ID\":\"5\"}\n"}) {
+        script["41"] = {reply};
+        BackUp();
+        EXPECT_EQ(Contents().at("Message"), reply + "\n");
+    }
 }
 
 TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
