@@ -53,7 +53,8 @@ public:
     /// - "ParseBackupViewInfo": a backup folder as a tree,
     ///   {"Files":[{"ModifyTime","PhonePath","RealPath","Size","Type"}],"Functions":{"Contact","SMS"}}.
     /// - "ParseContactBackupInfo", "ParseSMSBackupInfo", "ParseCallHisBackupInfo": the items of a backup's file
-    ///   Contact, Message or CallHistory, as IKorvexDevice lists them; [] for a missing file.
+    ///   Contact, Message or CallHistory, as IKorvexDevice lists them; [] for a missing file. A line that is not JSON,
+    ///   and an element that is not a JSON object, give no item.
     virtual XErrorcode MonitorInvoke(std::string& request, std::string& result) = 0;
 
     /// Returns 0 and keeps nothing.

@@ -227,15 +227,16 @@ void CJsonConvert::JsonConvert_Contact(Korvex_DevicePlatform platform, const std
 }
 
 void CJsonConvert::JsonConvert_Contact(Korvex_DevicePlatform platform, const std::string& text,
-                                       RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op)
+                                       RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op,
+                                       std::size_t* skipped)
 {
-    ReadList(ContactKeys::SentBy(platform), text, contacts, op);
+    ReadList(ContactKeys::SentBy(platform), text, contacts, op, skipped);
 }
 
 void CJsonConvert::JsonConvert_ContactToShow(const std::string& text, RecordList<Korvex_ContactInfo>& contacts,
-                                             Korvex_OperationType op)
+                                             Korvex_OperationType op, std::size_t* skipped)
 {
-    ReadList(kShownContactKeys, text, contacts, op);
+    ReadList(kShownContactKeys, text, contacts, op, skipped);
 }
 
 void CJsonConvert::JsonConvert_Contact(Korvex_DevicePlatform, boost::shared_ptr<Korvex_ContactInfo>& contact,

@@ -6,6 +6,7 @@
 #include <boost/shared_ptr.hpp>
 #include <json/forwards.h>
 
+#include <cstddef>
 #include <string>
 
 /// Turns the JSON of the phone and the host into records, and records into JSON. The source comes first, then the
@@ -14,7 +15,9 @@
 /// - A reader of one record overwrites every field that it knows; a member that is missing, or of the wrong kind,
 ///   reads as the empty text or 0. A text that does not parse changes nothing, and gives false where there is a result.
 /// - A reader of a list appends one new record per element of a root array, and nothing if the text does not parse.
-///   An `op` other than OperationType_None replaces each new record's `Operator`.
+///   An `op` other than OperationType_None replaces each new record's `Operator`. Where a reader takes `skipped`
+///   and is given it, an element that is not an object is no record, and is counted there, as for a stored list that
+///   someone has damaged; without it, such an element is a record with its defaults.
 /// - A writer replaces its text, or fills the caller's array from index 0.
 class CJsonConvert {
 public:
@@ -47,22 +50,25 @@ public:
     /// `timeZone` is in seconds, and is added to each date.
     static void JsonConvert(const RecordList<KorvexVoiceMemo>& memos, std::string& text, double timeZone);
 
-    static void JsonConvert(const std::string& text, RecordList<Korvex_PhotoAlbum>& albums, Korvex_OperationType op);
+    static void JsonConvert(const std::string& text, RecordList<Korvex_PhotoAlbum>& albums, Korvex_OperationType op,
+                            std::size_t* skipped = nullptr);
     static void JsonConvert(const boost::shared_ptr<Korvex_PhotoAlbum>& album, std::string& text);
     static void JsonConvert(const RecordList<Korvex_PhotoAlbum>& albums, std::string& text);
 
     // Messages, calls, bookmarks, notes and applications
 
-    static void JsonConvert(const std::string& text, RecordList<Korvex_SMSInfo>& messages, Korvex_OperationType op);
+    static void JsonConvert(const std::string& text, RecordList<Korvex_SMSInfo>& messages, Korvex_OperationType op,
+                            std::size_t* skipped = nullptr);
     static void JsonConvert(const RecordList<Korvex_SMSInfo>& messages, Json::Value& array);
     static void JsonConvert(const RecordList<Korvex_SMSInfo>& messages, std::string& text);
 
-    static void JsonConvert(const std::string& text, RecordList<Korvex_CallHistoryInfo>& calls,
-                            Korvex_OperationType op);
+    static void JsonConvert(const std::string& text, RecordList<Korvex_CallHistoryInfo>& calls, Korvex_OperationType op,
+                            std::size_t* skipped = nullptr);
     static void JsonConvert(const RecordList<Korvex_CallHistoryInfo>& calls, Json::Value& array);
     static void JsonConvert(const RecordList<Korvex_CallHistoryInfo>& calls, std::string& text);
 
-    static void JsonConvert(const std::string& text, RecordList<Korvex_BookMark>& bookmarks, Korvex_OperationType op);
+    static void JsonConvert(const std::string& text, RecordList<Korvex_BookMark>& bookmarks, Korvex_OperationType op,
+                            std::size_t* skipped = nullptr);
     static void JsonConvert(const RecordList<Korvex_BookMark>& bookmarks, Json::Value& array);
     static void JsonConvert(const RecordList<Korvex_BookMark>& bookmarks, std::string& text);
 
@@ -86,11 +92,12 @@ public:
     static void JsonConvert_Contact(Korvex_DevicePlatform platform, const std::string& text,
                                     boost::shared_ptr<Korvex_ContactInfo>& contact, Korvex_OperationType op);
     static void JsonConvert_Contact(Korvex_DevicePlatform platform, const std::string& text,
-                                    RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op);
+                                    RecordList<Korvex_ContactInfo>& contacts, Korvex_OperationType op,
+                                    std::size_t* skipped = nullptr);
     /// Reads an Android list for the compact form, in which it then comes out the same. Pictures go undecoded into
     /// `PhotoUrl`, since decoding and encoding them would take twice as long as all the rest.
     static void JsonConvert_ContactToShow(const std::string& text, RecordList<Korvex_ContactInfo>& contacts,
-                                          Korvex_OperationType op);
+                                          Korvex_OperationType op, std::size_t* skipped = nullptr);
 
     /// The `compact` form has no "Birthday" or "UpdateHead", and only the ID of each group. A contact with a
     /// `BirthdayDate` is written with a birthday event, and its `Birthday` is then set to that date.

@@ -196,9 +196,10 @@ void CJsonConvert::JsonConvert(const RecordList<KorvexVoiceMemo>& memos, std::st
     WriteList(Table{kMemoKeys, Computed{"Date", date}}, memos, text);
 }
 
-void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_PhotoAlbum>& albums, Korvex_OperationType op)
+void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_PhotoAlbum>& albums, Korvex_OperationType op,
+                               std::size_t* skipped)
 {
-    ReadList(kAlbumKeys, text, albums, op);
+    ReadList(kAlbumKeys, text, albums, op, skipped);
 }
 
 void CJsonConvert::JsonConvert(const boost::shared_ptr<Korvex_PhotoAlbum>& album, std::string& text)

@@ -52,9 +52,10 @@ constexpr Table kNoteKeys{
 
 } // namespace
 
-void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_SMSInfo>& messages, Korvex_OperationType op)
+void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_SMSInfo>& messages, Korvex_OperationType op,
+                               std::size_t* skipped)
 {
-    ReadList(kMessageKeys, text, messages, op);
+    ReadList(kMessageKeys, text, messages, op, skipped);
 }
 
 void CJsonConvert::JsonConvert(const RecordList<Korvex_SMSInfo>& messages, Json::Value& array)
@@ -68,9 +69,9 @@ void CJsonConvert::JsonConvert(const RecordList<Korvex_SMSInfo>& messages, std::
 }
 
 void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_CallHistoryInfo>& calls,
-                               Korvex_OperationType op)
+                               Korvex_OperationType op, std::size_t* skipped)
 {
-    ReadList(kCallKeys, text, calls, op);
+    ReadList(kCallKeys, text, calls, op, skipped);
 }
 
 void CJsonConvert::JsonConvert(const RecordList<Korvex_CallHistoryInfo>& calls, Json::Value& array)
@@ -83,9 +84,10 @@ void CJsonConvert::JsonConvert(const RecordList<Korvex_CallHistoryInfo>& calls, 
     WriteList(kCallKeys, calls, text);
 }
 
-void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_BookMark>& bookmarks, Korvex_OperationType op)
+void CJsonConvert::JsonConvert(const std::string& text, RecordList<Korvex_BookMark>& bookmarks, Korvex_OperationType op,
+                               std::size_t* skipped)
 {
-    ReadList(kBookmarkKeys, text, bookmarks, op);
+    ReadList(kBookmarkKeys, text, bookmarks, op, skipped);
 }
 
 void CJsonConvert::JsonConvert(const RecordList<Korvex_BookMark>& bookmarks, Json::Value& array)

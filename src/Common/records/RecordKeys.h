@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstddef>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -197,22 +198,30 @@ inline void Stamp(Korvex_BaseItem& item, Korvex_OperationType op)
 
 // Lists. Only one record at a time is a tree, as a list may hold a lifetime of messages.
 
-/// Appends all of the text's records, or none.
+/// Appends all of the text's records, or none. Given `skipped`, an element that is not an object is no record, and is
+/// counted there; without it, such an element is a record with its defaults.
 template <class Keys, class Record>
-bool ReadList(const Keys& keys, const std::string& text, RecordList<Record>& list)
+bool ReadList(const Keys& keys, const std::string& text, RecordList<Record>& list, std::size_t* skipped = nullptr)
 {
     RecordList<Record> read;
-    if (!json::parseElements(text, [&](const Json::Value& value) { read.push_back(NewRecord<Record>(keys, value)); }))
+    const auto take = [&](const Json::Value& value) {
+        if (skipped != nullptr && !value.isObject())
+            ++*skipped;
+        else
+            read.push_back(NewRecord<Record>(keys, value));
+    };
+    if (!json::parseElements(text, take))
         return false;
     list.splice(list.end(), read);
     return true;
 }
 
 template <class Keys, class Record>
-void ReadList(const Keys& keys, const std::string& text, RecordList<Record>& list, Korvex_OperationType op)
+void ReadList(const Keys& keys, const std::string& text, RecordList<Record>& list, Korvex_OperationType op,
+              std::size_t* skipped = nullptr)
 {
     RecordList<Record> read;
-    ReadList(keys, text, read);
+    ReadList(keys, text, read, skipped);
     for (const auto& record : read)
         Stamp(*record, op);
     list.splice(list.end(), read);

@@ -4,6 +4,7 @@
 #include "backup/BackupLayout.h"
 #include "backup/ListText.h"
 #include "device/KorvexAndroidDevice.h"
+#include "files/PendingFile.h"
 #include "filesystem/XFileSystem.h"
 #include "filesystem/file_utility.h"
 #include "json/JsonText.h"
@@ -11,33 +12,39 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+
 namespace {
 
+// Each reader appends the items of one line, and counts in `skipped` what it held that is no item: an element that is
+// not an object would reach the phone, or the host's view, as an item without a single field.
+
 template <class Record>
-void ReadLine(const std::string& line, RecordList<Record>& list)
+void ReadLine(const std::string& line, RecordList<Record>& list, std::size_t& skipped)
 {
-    CJsonConvert::JsonConvert(line, list, OperationType_Restore);
+    CJsonConvert::JsonConvert(line, list, OperationType_Restore, &skipped);
 }
 
-void ReadLine(const std::string& line, RecordList<Korvex_ContactInfo>& contacts)
+void ReadLine(const std::string& line, RecordList<Korvex_ContactInfo>& contacts, std::size_t& skipped)
 {
-    CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, line, contacts, OperationType_Restore);
+    CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, line, contacts, OperationType_Restore, &skipped);
 }
 
-void ReadLine(const std::string& line, RecordList<Korvex_APPInfo>& apps)
+void ReadLine(const std::string& line, RecordList<Korvex_APPInfo>& apps, std::size_t& skipped)
 {
-    CJsonConvert::JsonConvert_2(line, apps);
+    ReadAppLine(line, apps, skipped);
 }
 
-/// False if anything had to be skipped.
+/// False if anything had to be skipped: a line that holds no list, or an element of one that is no item.
 template <class Record>
 bool ReadList(const std::string& file, RecordList<Record>& list)
 {
     bool sound = true;
     const bool read = ForEachLine(file, [&](const std::string& line) {
         const std::size_t before = list.size();
-        ReadLine(line, list);
-        if (list.size() == before && CheckList(line) != XErrorcode_Success)
+        std::size_t skipped = 0;
+        ReadLine(line, list, skipped);
+        if (skipped != 0 || (list.size() == before && CheckList(line) != XErrorcode_Success))
             sound = false;
     });
     return read && sound;
@@ -73,6 +80,23 @@ bool ReadSummary(const std::string& folder, Korvex_BackupInfo& backup)
     return walked;
 }
 
+/// True if `folder` holds a file of the backup, or cannot be walked to tell.
+bool HoldsFiles(const std::string& folder)
+{
+    if (!EntryExists(folder))
+        return false;
+    FileEnumList files;
+    if (!CXFileSystem::RecurseEnumFilePathEx(EnumType_File, folder, 1, layout::kMaxDepth, files, nullptr))
+        return true;
+    return std::any_of(files.begin(), files.end(), [](const auto& file) { return !layout::IsLeftover(file->path); });
+}
+
+/// Files are restored only as their list names them, so without the list they would silently stay behind.
+bool LacksList(const std::string& backup, const char* list, const char* filesFolder)
+{
+    return !EntryExists(layout::Entry(backup, list)) && HoldsFiles(layout::Entry(backup, filesFolder));
+}
+
 } // namespace
 
 bool CAndroidBackupParse::LoadBackup(const std::string& folder)
@@ -94,14 +118,19 @@ bool CAndroidBackupParse::LoadBackup(const std::string& folder)
     load(layout::kCalls, backup.CallHistory);
     load(layout::kBookmarks, backup.BookMarks);
     load(layout::kApps, backup.Apps);
+
+    for (const layout::MediaKind& kind : layout::kMediaKinds)
+        m_foundDamage = m_foundDamage || LacksList(folder, kind.albumList, kind.folder);
+    m_foundDamage = m_foundDamage || LacksList(folder, layout::kApps, layout::kPackages);
     return true;
 }
 
 bool CAndroidBackupParse::GetContactInfo(const std::string& file, std::string& out)
 {
     RecordList<Korvex_ContactInfo> contacts;
+    std::size_t skipped = 0;
     ForEachLine(file, [&](const std::string& line) {
-        CJsonConvert::JsonConvert_ContactToShow(line, contacts, OperationType_Restore);
+        CJsonConvert::JsonConvert_ContactToShow(line, contacts, OperationType_Restore, &skipped);
     });
     CJsonConvert::JsonConvert_Contact(DevicePlatform_Android, contacts, out, true);
     return true;

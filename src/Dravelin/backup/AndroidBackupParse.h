@@ -6,8 +6,8 @@
 
 #include <string>
 
-/// Reads backup folders. A file that is missing has no lines, and a line that is not JSON is skipped. An operation that
-/// gives false leaves its `out` as it was.
+/// Reads backup folders. A file that is missing has no lines, and a line that is not JSON is skipped, as is an element
+/// of a list that is not a JSON object: it is no item. An operation that gives false leaves its `out` as it was.
 class CAndroidBackupParse {
 public:
     /// Replaces m_backupInfo with the description, size and lists of `folder`, their items marked for restoring. False
@@ -18,7 +18,8 @@ public:
     /// "Functions"}. False if it lacks the file of its messages, contacts, calls or bookmarks.
     bool LoadBackupView(const std::string& folder, std::string& out);
 
-    // These three turn one list `file` of a backup into the array that the host shows, and are always true.
+    // These three turn one list `file` of a backup into the array that the host shows, and are always true. Only the
+    // JSON objects of its arrays are shown.
     bool GetContactInfo(const std::string& file, std::string& out);
     bool GetSMSInfo(const std::string& file, std::string& out);
     bool GetCallHistoryInfo(const std::string& file, std::string& out);
@@ -27,7 +28,8 @@ public:
     /// `parentFolder`. False if that cannot be listed.
     bool GetAllBackupsFromDir(const std::string& parentFolder, std::string& out);
 
-    /// True if the last LoadBackup had to skip a list that it could not read, or a line of one.
+    /// True if the last LoadBackup had to skip a list that it could not read, a line of one, or an element that is not
+    /// an object; or found files in photos/, videos/, musics/ or APKs/ while the list that names them is missing.
     bool FoundDamage() const { return m_foundDamage; }
 
     /// Empty until LoadBackup has run.

@@ -84,7 +84,7 @@ TEST_F(BackupReader, ListsTheSubFoldersThatHaveADescription)
 
 TEST_F(BackupReader, AListFileBecomesOneArray)
 {
-    Fill({{"list", "[{\"ID\":\"1\",\"Group\":[3]}]\nnot json\n"}});
+    Fill({{"list", "[1,\"x\",null,{\"ID\":\"1\",\"Group\":[3]},[]]\nnot json\n"}});
     EXPECT_TRUE(parser.GetSMSInfo(In("list"), out));
     EXPECT_EQ(out, R"([{"Content":"","Date":"","ID":"1","MsgType":0,"Operator":1,"Phone":"","Read":0,"ShowName":""}])");
     EXPECT_TRUE(parser.GetCallHistoryInfo(In("list"), out));
@@ -146,7 +146,9 @@ TEST_F(BackupView, ShowsListsThenPackagesThenMedia)
 
 TEST_F(BackupView, APackageTakesTheNameOfItsOwnApplicationBeforeAnyOther)
 {
-    Fill({{"APK", "{\"PackageName\":\"com.a\",\"ShowName\":\"A\"}\n{\"PackageName\":\"com.ab\",\"ShowName\":\"AB\"}\n"},
+    // A line that is no object is no application, which would have matched every path.
+    Fill({{"APK", "[{\"PackageName\":\"com.ab\"}]\n{\"PackageName\":\"com.a\",\"ShowName\":\"A\"}\n"
+                  "{\"PackageName\":\"com.ab\",\"ShowName\":\"AB\"}\n"},
           {"APKs/com.ab.apk", ""},
           {"APKs/com.ab-copy.apk", ""},
           {"APKs/stray.apk", ""}});

@@ -1,5 +1,6 @@
 #include "../device/ScriptedPhoneTest.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace testing;
@@ -163,6 +164,49 @@ TEST_F(Restore, ADamagedListIsAFailureAndAllThatCanBeReadIsSent)
         EXPECT_EQ(PutBack(), 0) << "a blank line in " << name;
         EXPECT_EQ(TakeSteps(), kSteps);
     }
+}
+
+TEST_F(Restore, AnElementThatIsNotAnObjectIsNoItemAndIsDamage)
+{
+    Fill({{"Contact", R"([1,"x",null])"}});
+    EXPECT_EQ(PutBack(), -1);
+    EXPECT_EQ(TakeSteps().front(), "33 []");
+    Fill(kBackup);
+
+    for (const auto& [name, content] : kBackup) {
+        if (name.find('/') != std::string::npos)
+            continue;
+        SCOPED_TRACE(name);
+        Fill({{name, content.front() == '[' ? R"([1,"x",null,[],)" + content.substr(1) : "[{}]\n" + content}});
+        EXPECT_EQ(PutBack(), -1);
+        EXPECT_EQ(TakeSteps(), kSteps);
+        Fill({{name, content}});
+    }
+}
+
+TEST_F(Restore, FilesWhoseListIsMissingAreDamageAndTheRestIsSent)
+{
+    const std::pair<const char*, std::vector<std::size_t>> lists[] = {
+        {"PhotoAlbum", {2, 3}}, {"VideoAlbum", {5}}, {"MusicAlbum", {7, 8}}, {"APK", {12, 13}}};
+    for (const auto& [name, unsent] : lists) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(In(name));
+        std::vector<std::string> expected;
+        for (std::size_t step = 0; step < kSteps.size(); ++step) {
+            if (std::find(unsent.begin(), unsent.end(), step) == unsent.end())
+                expected.push_back(kSteps[step]);
+        }
+        EXPECT_EQ(PutBack(), -1);
+        EXPECT_EQ(TakeSteps(), expected);
+        Fill({{name, kBackup.at(name)}});
+    }
+
+    // Without files, or with only what a crash left, nothing is lost.
+    std::filesystem::remove(In("PhotoAlbum"));
+    std::filesystem::remove_all(In("photos"));
+    EXPECT_EQ(PutBack(), 0);
+    Fill({{"photos/5/.korvex-partial-0123", "what a crash left"}});
+    EXPECT_EQ(PutBack(), 0);
 }
 
 TEST_F(Restore, AListOrAlbumThatCannotBeReadIsAFailure)
