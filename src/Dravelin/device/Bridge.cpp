@@ -1,8 +1,10 @@
 #include "device/Bridge.h"
 
 #include "AdbLib.h"
+#include "Ascii.h"
 #include "string_utility.h"
 
+#include <algorithm>
 #include <string_view>
 
 std::string QuoteForCommandLine(const std::string& value)
@@ -49,6 +51,21 @@ std::string StartActivity(const std::string& serial, const std::string& componen
 bool Mentions(const std::string& output, const char* text)
 {
     return ku::text::string_utility_t<char>::find_nocase(output.c_str(), text) != nullptr;
+}
+
+bool HasOwnLine(std::string_view output, std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\v\f";
+    while (!output.empty()) {
+        const std::size_t end = std::min(output.find('\n'), output.size());
+        std::string_view line = output.substr(0, end);
+        line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size()));
+        line.remove_suffix(line.size() - (line.find_last_not_of(kBlanks) + 1));
+        if (EqualsNoCase(line, text))
+            return true;
+        output.remove_prefix(std::min(end + 1, output.size()));
+    }
+    return false;
 }
 
 void InterGetAdbDevice(std::vector<ADBFindDeviceStr>& list)

@@ -5,6 +5,7 @@
 #include "RegHelp.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// `value` as one word of a debug-bridge command line.
@@ -24,6 +25,11 @@ std::string StartActivity(const std::string& serial, const std::string& componen
 
 /// Whether `text` occurs in `output`, in whatever letter case.
 bool Mentions(const std::string& output, const char* text);
+
+/// Whether a line of `output` holds `text` alone, white space and letter case aside. The package manager's verdict
+/// "Success" is such a line: its output also echoes the package's path, and failure texts can hold the word
+/// ("Unsuccessful"), so that the word found anywhere proves nothing.
+bool HasOwnLine(std::string_view output, std::string_view text);
 
 /// Appends the phones that the debug bridge lists.
 void InterGetAdbDevice(std::vector<ADBFindDeviceStr>& list);

@@ -1,11 +1,7 @@
-#include "Ascii.h"
 #include "HostCalls.h"
 #include "device/Bridge.h"
 #include "device/KorvexAndroidDevice.h"
 #include "json/JsonText.h"
-
-#include <algorithm>
-#include <string_view>
 
 namespace {
 
@@ -16,8 +12,7 @@ constexpr int kToCard = 1;
 struct Verdict {
     const char* text;
     XErrorcode result;
-    /// Only a line that holds the text alone, white space aside, counts. The output also echoes the package's path,
-    /// and failure texts can hold the word ("Unsuccessful"), so that "Success" found anywhere proves nothing.
+    /// Only a line that holds the text alone, white space aside, counts (HasOwnLine).
     bool ownLine = false;
 };
 
@@ -39,21 +34,6 @@ constexpr Verdict kInstallVerdicts[] = {
     {"device not found", XErrorcode_DeviceNotFound},
     {"device offline", XErrorcode_DeviceOffline},
 };
-
-bool HasOwnLine(std::string_view output, std::string_view text)
-{
-    constexpr std::string_view kBlanks = " \t\r\v\f";
-    while (!output.empty()) {
-        const std::size_t end = std::min(output.find('\n'), output.size());
-        std::string_view line = output.substr(0, end);
-        line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size()));
-        line.remove_suffix(line.size() - (line.find_last_not_of(kBlanks) + 1));
-        if (EqualsNoCase(line, text))
-            return true;
-        output.remove_prefix(std::min(end + 1, output.size()));
-    }
-    return false;
-}
 
 XErrorcode JudgeInstall(const std::string& output)
 {

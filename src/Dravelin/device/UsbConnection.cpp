@@ -7,9 +7,6 @@
 #include "filesystem/path_utility.h"
 #include "format_utility.h"
 
-#include <sstream>
-#include <string_view>
-
 using namespace std::chrono_literals;
 using ku::filesystem::path_utility;
 
@@ -70,22 +67,6 @@ std::string CompanionPackagePath()
     return path_utility::combine(folder.c_str(), "Resources/pendrel.apk", "/");
 }
 
-/// Whether the package manager's verdict is success: the word on a line of its own, white space aside, so that a
-/// failure text or a path that merely holds the word is not taken for one.
-bool SaysSuccess(const std::string& output)
-{
-    constexpr std::string_view kVerdict = "success";
-    constexpr const char* kBlanks = " \t\r\v\f";
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t first = line.find_first_not_of(kBlanks);
-        const std::size_t last = line.find_last_not_of(kBlanks);
-        if (first != std::string::npos && last + 1 - first == kVerdict.size() && Mentions(line, kVerdict.data()))
-            return true;
-    }
-    return false;
-}
-
 XErrorcode InstallCompanion(const std::string& serial)
 {
     const std::string path = CompanionPackagePath();
@@ -93,7 +74,7 @@ XErrorcode InstallCompanion(const std::string& serial)
     XErrorcode failure = XErrorcode_NoPhone;
     for (int attempt = 0; attempt < kInstallAttempts; ++attempt) {
         const std::string output = RunOnPhone(serial, "install -r -f " + QuoteForCommandLine(path));
-        if (SaysSuccess(output))
+        if (HasOwnLine(output, "Success"))
             return XErrorcode_Success;
         if (Mentions(output, "INSTALL_FAILED_INSUFFICIENT_STORAGE"))
             return XErrorcode_InstallRefused;
