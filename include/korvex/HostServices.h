@@ -63,7 +63,8 @@ protected:
 
 class IKorvexDeviceEvent {
 public:
-    /// An arrival comes on a pairing thread, one at a time: the next phone is announced when this call has returned.
+    /// An arrival comes on the monitor's pairing thread, one at a time: the next phone is announced when this call has
+    /// returned. Meanwhile up to 32 further pairings wait, and notices past them are dropped.
     /// It may call any operation of the device and the monitor, but not DestroyInstance, which would wait for it. A
     /// removal comes on the device's notice thread. The host may keep `device` for as long as it likes.
     virtual void OnDeviceChanged(boost::shared_ptr<IKorvexDevice> device, Korvex_DeviceChange change) = 0;

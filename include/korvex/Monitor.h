@@ -44,7 +44,8 @@ public:
     ///   margin. XErrorcode_Unsupported if the image was not written.
     /// - "QRCodeConnect" {"Code"}: announces the phone whose address is that hexadecimal code (8 digits, or 4 for
     ///   192.168.x.y). A code that does not decode announces a phone on the USB cable. Returns 0 without waiting, or
-    ///   XErrorcode_Failure if the pairing's thread cannot be started.
+    ///   XErrorcode_Failure if the pairing cannot be started: 32 pairings already wait for the sink, or no thread
+    ///   could be started for them.
     ///
     /// The backup commands take {"Path"} and return XErrorcode_BackupUnreadable for a folder that cannot be read:
     /// - "GetAllBackupsInfo": [{"BackupDate","DeviceName","Directory","Encrypt","OSVer","Size"}], one for each backup

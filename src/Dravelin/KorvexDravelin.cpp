@@ -52,6 +52,7 @@ CKorvexDravelin::~CKorvexDravelin()
 {
     m_stop = true;
     m_server.UnInit();
+    m_pairings.Close();
     m_threads.Close();
     m_devices.clear();
     m_sink.reset();
@@ -138,7 +139,10 @@ void CKorvexDravelin::NotifyHttpMsg(HttpServerInfo* info)
 
 bool CKorvexDravelin::StartPairing(std::string ip)
 {
-    return m_threads.Start([this, ip = std::move(ip)]() mutable { NotiWifiDevice(DeviceChange_Arrived, ip); });
+    if (m_pairings.Post([this, ip = std::move(ip)]() mutable { NotiWifiDevice(DeviceChange_Arrived, ip); }))
+        return true;
+    Log("pairing dropped");
+    return false;
 }
 
 void CKorvexDravelin::NotiWifiDevice(Korvex_DeviceChange change, std::string& ip)

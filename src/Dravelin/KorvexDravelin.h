@@ -2,12 +2,14 @@
 
 #include "KorvexHttpServer.h"
 #include "ThreadGroup.h"
+#include "WorkQueue.h"
 
 #include <korvex/Monitor.h>
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,7 +22,13 @@ using USBDeviceList = std::vector<boost::shared_ptr<USBDevice>>;
 /// of libDravelin it can reach only the server's constructor, the virtual table and the destructor.
 class KORVEX_EXPORT CKorvexDravelin final : public IKorvexMonitorAddin, public HttpServerListen {
 public:
-    /// Stops the server, then waits for the pairings and scans under way.
+    /// Pairings run one at a time on one thread of the monitor, which starts with the first; they would wait for one
+    /// another anyway, since each announces under the monitor's mutex. This many may wait behind the one that is being
+    /// announced: enough for every phone of a busy desk during a slow call of the host's sink. A notice past them is
+    /// dropped, so that a flood of notices costs the host neither threads nor memory.
+    static constexpr std::size_t kMaxPendingPairings = 32;
+
+    /// Stops the server, then waits for the pairings that were accepted and the scans under way.
     ~CKorvexDravelin();
 
     /// A second call takes the new settings and sink, and leaves the server as it is.
@@ -38,11 +46,12 @@ public:
         return XErrorcode_Unsupported;
     }
 
-    /// Starts a pairing for each pairing notice whose address is empty or a dotted IPv4 address.
+    /// Hands StartPairing each pairing notice whose address is empty or a dotted IPv4 address.
     void NotifyHttpMsg(HttpServerInfo* info) override;
 
-    /// Announces the phone at `ip`, or without one a phone on the cable, on a thread of its own. False if that thread
-    /// did not start.
+    /// Queues the announcement of the phone at `ip`, or without one of a phone on the cable, for the pairing thread.
+    /// False, with the log line "pairing dropped", if kMaxPendingPairings already wait, the monitor is being destroyed,
+    /// or the pairing thread could not be started.
     bool StartPairing(std::string ip);
 
     // USB discovery (usb/), which nothing in the library starts.
@@ -87,5 +96,6 @@ private:
     /// Guards the handles of the sink and the network service. Never held across a call of the host.
     mutable std::mutex m_hostMutex;
     std::atomic<bool> m_serverStarted{false};
-    ThreadGroup m_threads;
+    ThreadGroup m_threads; ///< The USB scans.
+    WorkQueue m_pairings{kMaxPendingPairings};
 };

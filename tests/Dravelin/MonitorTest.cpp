@@ -336,6 +336,38 @@ TEST_F(Monitor, DestructionWaitsForThePairingsUnderWay)
     EXPECT_THAT(FinalArrivals(), UnorderedElementsAre("10.0.0.1", "10.0.0.2"));
 }
 
+TEST_F(Monitor, AFloodOfNoticesCostsNoThreadsAndAPhoneAfterItStillPairs)
+{
+    constexpr int kFlood = 3000;
+    constexpr std::size_t kFewThreads = 4;
+    constexpr std::size_t kAccepted = 1 + CKorvexDravelin::kMaxPendingPairings;
+    std::promise<void> gate;
+    sink->then = [opened = gate.get_future().share()](const DeviceEvent&) { opened.wait(); };
+    Start();
+    const std::size_t threads = CountThreads();
+    Announce("10.0.0.1");
+    ASSERT_TRUE(WaitForArrivals(1));
+
+    // Each notice is answered before the next is sent, so each has been taken or dropped by then.
+    std::size_t peak = 0;
+    for (int notice = 1; notice <= kFlood; ++notice) {
+        Announce("10.0.0.1");
+        if (notice % 100 == 0)
+            peak = std::max(peak, CountThreads());
+    }
+    EXPECT_LE(peak, threads + kFewThreads);
+    EXPECT_EQ(Invoke(R"({"Msg":"QRCodeConnect","Code":"0a000002"})"), -1);
+    EXPECT_TRUE(log.Has("pairing dropped"));
+
+    gate.set_value();
+    ASSERT_TRUE(WaitForArrivals(kAccepted));
+    Announce("10.0.0.3");
+    EXPECT_EQ(Invoke(R"({"Msg":"QRCodeConnect","Code":"0a000004"})"), 0);
+    const Texts arrivals = FinalArrivals();
+    ASSERT_EQ(arrivals.size(), kAccepted + 2);
+    EXPECT_THAT(Texts(arrivals.begin() + kAccepted, arrivals.end()), ElementsAre("10.0.0.3", "10.0.0.4"));
+}
+
 TEST_F(Monitor, RejectsARequestThatIsNotJsonOrNamesNoCommand)
 {
     const std::pair<const char*, XErrorcode> cases[] = {
