@@ -84,8 +84,9 @@ public:
     /// phone's lasting id and its remembered name as they were.
     virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
 
-    /// Says goodbye to the phone and ends its notices; a second call returns 0 and sends nothing. Until the next
-    /// ConnectToDevice requests are still sent, but do not reconnect.
+    /// Says goodbye to the phone and ends its notices; a second call returns 0 and sends nothing. The phone's answer
+    /// is not read: a status word gives 0. Until the next ConnectToDevice requests are still sent, but do not
+    /// reconnect.
     virtual XErrorcode DisConnectDevice() = 0;
 
     // ---- 8 to 17: screen and name
@@ -98,8 +99,8 @@ public:
     /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. One given before
     /// GetDeviceName or GetDeviceInfo(int, ...) has succeeded is kept that long once the latter has. Returns 0.
     virtual XErrorcode SetDeviceName(std::string& name) = 0;
-    /// The user's name for the phone, else its own, else brand and model; "android" if it does not answer or answers
-    /// with a status word, which also leaves the phone's lasting id as it was. Returns 0.
+    /// The user's name for the phone, else its own, else brand and model, and 0; "android" and 0 if it does not
+    /// answer. A status word is a refusal, as everywhere, and leaves `name` and the phone's lasting id as they were.
     virtual XErrorcode GetDeviceName(std::string& name) = 0;
     /// Does nothing on Android; 0.
     virtual XErrorcode ZipDirToOneFile(std::string&, std::string&) = 0;

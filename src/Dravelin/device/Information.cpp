@@ -156,10 +156,15 @@ XErrorcode CKorvexAndroidDevice::GetDeviceName(std::string& name)
 {
     return Guarded([&] {
         std::string reply;
-        if (FetchJudged(CommandType_GetBasicInfo, BasicInfoArgument(m_connectMode, 0), reply) != XErrorcode_Success) {
+        const XErrorcode result =
+            SendSimpleCommand(CommandType_GetBasicInfo, BasicInfoArgument(m_connectMode, 0), reply);
+        if (result != XErrorcode_Success) {
             name = "android";
             return XErrorcode_Success;
         }
+        // A phone that answers but refuses is no nameless phone.
+        if (const XErrorcode refusal = RefusalIn(reply))
+            return refusal;
         const Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
         const std::lock_guard lock(m_mutex);
         name = ChooseName(info, m_descriptor->GetUniqueDeviceID());

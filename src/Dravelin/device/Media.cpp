@@ -69,7 +69,10 @@ XErrorcode CKorvexAndroidDevice::GetMusicAlbum(std::string& albums)
         std::string albumReply;
         std::string ringtoneReply;
         const XErrorcode result = ListMusicAlbums(made, albumReply, ringtoneReply);
-        if (const XErrorcode refusal = Judged(Judged(result, albumReply), ringtoneReply); refusal != result)
+        // A refused album list decides, also when the ringtones asked for after it do not arrive.
+        if (const XErrorcode refusal = RefusalIn(albumReply))
+            return refusal;
+        if (const XErrorcode refusal = Judged(result, ringtoneReply); refusal != result)
             return refusal;
         albums = std::move(made);
         return result;

@@ -99,6 +99,10 @@ TEST_F(Refusals, AreFailuresThatLeaveWhatTheOperationFillsAsItWas)
         EXPECT_EQ(device->GetMusicAlbum(out), result);
         EXPECT_EQ(out, "untouched");
     }
+    // A refused album list decides, also when the ringtones asked for after it do not arrive.
+    net->answer = [](const Request& request) { return request.type == 69 ? Answer{"400"} : Answer{"", 28}; };
+    EXPECT_EQ(device->GetMusicAlbum(out), -1);
+    EXPECT_EQ(out, "untouched");
 }
 
 TEST_F(Refusals, NeverBecomeAPicture)
@@ -144,8 +148,9 @@ TEST_F(Refusals, LeaveTheNameOfAPhoneThatStillAnswersToIt)
     EXPECT_EQ(RenamedUnderLastingId("mine"), "mine");
     for (const auto& [word, result] : kRefusals) {
         net->AlwaysAnswer(word);
-        EXPECT_EQ(device->GetDeviceName(out), 0);
-        EXPECT_EQ(out, "android");
+        out = "untouched";
+        EXPECT_EQ(device->GetDeviceName(out), result);
+        EXPECT_EQ(out, "untouched");
         EXPECT_EQ(Alias("S1"), "mine");
         EXPECT_EQ(Alias(pairingId), "none");
     }
