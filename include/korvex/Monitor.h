@@ -18,8 +18,9 @@ public:
     /// A new monitor, or null for any type but InstanceType_Android. Throws only when memory runs out.
     static IKorvexMonitorAddin* CreateInstance(InstanceType type);
 
-    /// Closes the pairing port, waits for the announcements under way and frees the monitor. Devices that the host
-    /// still holds stay usable. Accepts null. Not to be called while another thread is inside the monitor.
+    /// Closes the pairing port, makes the announcements under way and those of the pairings still waiting (up to 32),
+    /// and frees the monitor. Devices that the host still holds stay usable. Accepts null. Not to be called while
+    /// another thread is inside the monitor.
     static void DestroyInstance(IKorvexMonitorAddin* addin);
 
     /// Starts listening for phones, which are announced to `sink`. Returns 0, even if no port was free.

@@ -25,7 +25,8 @@ public:
     /// Pairings run one at a time on one thread of the monitor, which starts with the first; they would wait for one
     /// another anyway, since each announces under the monitor's mutex. This many may wait behind the one that is being
     /// announced: enough for every phone of a busy desk during a slow call of the host's sink. A notice past them is
-    /// dropped, so that a flood of notices costs the host neither threads nor memory.
+    /// dropped, so that a flood of notices costs the host no threads, and no memory but that of the devices that it is
+    /// given, which the device map keeps until the monitor is destroyed.
     static constexpr std::size_t kMaxPendingPairings = 32;
 
     /// Stops the server, then waits for the pairings that were accepted and the scans under way.

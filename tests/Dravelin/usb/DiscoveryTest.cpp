@@ -277,6 +277,25 @@ TEST_F(Discovery, APhoneOnTheBridgeComesAndGoesWithoutAWebRequest)
     EXPECT_THAT(net->requests.All(), IsEmpty());
 }
 
+TEST_F(Discovery, ADeviceFoundOnTheCableDrivesItsOwnPhoneAlone)
+{
+    bridge.AddDevice({"A"});
+    bridge.AddDevice({"B"});
+    boost::shared_ptr<IKorvexDevice> last;
+    sink->then = [&last](const DeviceEvent& event) { last = event.device; };
+    EXPECT_THAT(Scan(Phone("A") + Phone("B")), ElementsAre(Arrived(kIdOfA), Arrived(kIdOfB)));
+    ASSERT_TRUE(last);
+    OnPause([](int) {});
+    for (const char* serial : {"A", "B"})
+        bridge.Script(serial, "dumpsys", {"    versionCode=120 minSdk=19\n"}); // Installed: nothing to push.
+    bridge.ClearRecords();
+    std::string text;
+    EXPECT_EQ(last->ConnectToDevice({}, text), 0);
+    ASSERT_THAT(bridge.Commands(), Not(IsEmpty()));
+    for (const BridgeCommand& command : bridge.Commands())
+        EXPECT_EQ(command.serial, "B");
+}
+
 TEST_F(Discovery, TheFinderIsAskedOnceAboutEachKindOfDevice)
 {
     net->answer = [](const Request& request) {
