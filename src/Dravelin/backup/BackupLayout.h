@@ -10,7 +10,8 @@
 /// What lies where in a backup folder. Stored backups rely on all of it.
 ///
 ///     Info                                     one JSON object, without a line feed
-///     PhotoAlbum, VideoAlbum, MusicAlbum       the phone's album lists, each on one line
+///     PhotoAlbum, VideoAlbum, MusicAlbum       the phone's album lists, each on one line unless it held more than
+///                                              one JSON value
 ///     photos/, videos/, musics/                a folder of files for each album, named after its id
 ///     Contact, Message, CallHistory, BookMark  the phone's lists as it sent them, each on one line unless it held
 ///                                              more than one JSON value

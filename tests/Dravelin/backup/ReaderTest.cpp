@@ -92,6 +92,9 @@ TEST_F(BackupReader, AListFileBecomesOneArray)
     EXPECT_TRUE(parser.GetContactInfo(In("list"), out));
     EXPECT_THAT(
         out, AllOf(HasSubstr(R"("Group":["3"],"ID":"1")"), HasSubstr(R"("Operator":1)"), Not(HasSubstr("UpdateHead"))));
+    Json::Value contacts;
+    ASSERT_TRUE(json::parse(out, contacts));
+    EXPECT_EQ(contacts.size(), 1U) << "the one object is the one contact";
 
     EXPECT_TRUE(parser.GetContactInfo(In("missing"), out));
     EXPECT_EQ(out, "[]");
