@@ -34,10 +34,14 @@ void CJsonConvert::JsonConvert(const RecordList<Korvex_APPInfo>& apps, std::stri
     WriteList(kAppKeys, apps, text);
 }
 
-void CJsonConvert::JsonConvert_2(const std::string& text, RecordList<Korvex_APPInfo>& apps)
+void CJsonConvert::JsonConvert_2(const std::string& text, RecordList<Korvex_APPInfo>& apps, std::size_t* skipped)
 {
     Json::Value root;
-    if (json::parse(text, root))
+    if (!json::parse(text, root))
+        return;
+    if (skipped != nullptr && !root.isObject())
+        ++*skipped;
+    else
         apps.push_back(NewRecord<Korvex_APPInfo>(kAppKeys, root));
 }
 

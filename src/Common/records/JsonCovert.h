@@ -78,8 +78,10 @@ public:
     static void JsonConvert(const std::string& text, RecordList<Korvex_APPInfo>& apps);
     static void JsonConvert(const RecordList<Korvex_APPInfo>& apps, Json::Value& array);
     static void JsonConvert(const RecordList<Korvex_APPInfo>& apps, std::string& text);
-    /// Reads one object, such as a line of a backup's application list, and appends it.
-    static void JsonConvert_2(const std::string& text, RecordList<Korvex_APPInfo>& apps);
+    /// Reads one object, such as a line of a backup's application list, and appends it. Given `skipped`, a value
+    /// that is not an object is no application, and is counted there.
+    static void JsonConvert_2(const std::string& text, RecordList<Korvex_APPInfo>& apps,
+                              std::size_t* skipped = nullptr);
     /// Writes one application with the further member "MsgType".
     static void JsonConvert_2(const boost::shared_ptr<Korvex_APPInfo>& app, int msgType, std::string& text);
 

@@ -32,7 +32,7 @@ void ReadLine(const std::string& line, RecordList<Korvex_ContactInfo>& contacts,
 
 void ReadLine(const std::string& line, RecordList<Korvex_APPInfo>& apps, std::size_t& skipped)
 {
-    ReadAppLine(line, apps, skipped);
+    CJsonConvert::JsonConvert_2(line, apps, &skipped);
 }
 
 /// False if anything had to be skipped: a line that holds no list, or an element of one that is no item.

@@ -36,7 +36,7 @@ public:
     explicit AppNames(const std::string& appList)
     {
         std::size_t skipped = 0;
-        ForEachLine(appList, [&](const std::string& line) { ReadAppLine(line, m_apps, skipped); });
+        ForEachLine(appList, [&](const std::string& line) { CJsonConvert::JsonConvert_2(line, m_apps, &skipped); });
         for (const auto& app : m_apps)
             m_byFileName.emplace(layout::PackageFileName(app->ID), app->ShowName);
     }

@@ -5,7 +5,6 @@
 #include "filesystem/FileContent.h"
 #include "filesystem/file_utility.h"
 #include "json/JsonText.h"
-#include "records/JsonCovert.h"
 
 namespace {
 
@@ -46,15 +45,4 @@ bool ForEachLine(const std::string& path, const std::function<void(const std::st
     if (start < content.size())
         visit(content.erase(0, start));
     return true;
-}
-
-void ReadAppLine(const std::string& line, RecordList<Korvex_APPInfo>& apps, std::size_t& skipped)
-{
-    Json::Value root;
-    if (!json::parse(line, root))
-        return;
-    if (root.isObject())
-        CJsonConvert::JsonConvert_2(line, apps);
-    else
-        ++skipped;
 }

@@ -2,11 +2,8 @@
 
 // Lists as the phone sends them and as a backup stores them.
 
-#include "records/ItemRecords.h"
-
 #include <korvex/Errorcode.h>
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -17,7 +14,3 @@ XErrorcode CheckList(const std::string& text);
 /// Hands `visit` each line of a file, without its line feed. A file that is missing has no lines. False if one that is
 /// there cannot be read.
 bool ForEachLine(const std::string& path, const std::function<void(const std::string&)>& visit);
-
-/// Appends the application of one line of a backup's application list. A line that is JSON but not an object is no
-/// application, and is counted in `skipped`.
-void ReadAppLine(const std::string& line, RecordList<Korvex_APPInfo>& apps, std::size_t& skipped);
