@@ -5,6 +5,7 @@
 #include "StrictJson.h"
 #include "TestSupport.h"
 #include "backup/BackupLayout.h"
+#include "backup/ListText.h"
 #include "device/KorvexAndroidDevice.h"
 #include "json/JsonText.h"
 
@@ -29,11 +30,19 @@ constexpr PersonalList kPersonalLists[] = {
     {CommandType_GetBookmark, CommandType_UpdateBookmark},
 };
 
+/// The items of a list as a backup keeps it, line by line.
 std::size_t CountItems(const std::string& list)
 {
-    Json::Value items;
-    json::parse(list, items);
-    return json::size(items);
+    const std::string stored = AsLine(list);
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < stored.size();) {
+        const std::size_t end = stored.find('\n', start);
+        Json::Value items;
+        json::parse(stored.substr(start, end - start), items);
+        count += json::size(items);
+        start = end + 1;
+    }
+    return count;
 }
 
 std::string FirstReply(const std::vector<Section>& replies, CommandType command)

@@ -63,18 +63,6 @@ struct ListReply {
     std::string text;
 };
 
-/// Lists are read back line by line, so one that came in several lines would never be restored. Only a reply that is
-/// exactly one JSON value is put on one line, since the compact form of its first value would lose all that follows.
-/// Any other reply is kept as it came, with a line feed.
-std::string AsLine(std::string list)
-{
-    Json::Value parsed;
-    if (list.find('\n') < list.find_last_not_of('\n') && json::parseWhole(list, parsed))
-        list = json::toSimpleString(parsed);
-    list += '\n';
-    return list;
-}
-
 XErrorcode CheckDescription(const std::string& reply)
 {
     Json::Value parsed;

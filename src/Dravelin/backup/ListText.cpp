@@ -6,22 +6,64 @@
 #include "filesystem/file_utility.h"
 #include "json/JsonText.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
-bool IsArray(const std::string& text)
+bool IsBlank(std::string_view text)
 {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool HasOneLine(const std::string& text)
+{
+    return text.find('\n') >= text.find_last_not_of('\n');
+}
+
+/// As the reader takes one line: blank, or an array whose every element is an object, since any other would be no item.
+bool IsSoundLine(const std::string& line)
+{
+    if (IsBlank(line))
+        return true;
     bool hasElements = false;
-    if (!json::parseElements(text, [&](const Json::Value&) { hasElements = true; }))
+    bool allItems = true;
+    const bool parsed = json::parseElements(line, [&](const Json::Value& element) {
+        hasElements = true;
+        allItems = allItems && element.isObject();
+    });
+    if (!parsed)
         return false;
     Json::Value root;
-    return hasElements || (json::parse(text, root) && root.isArray());
+    return hasElements ? allItems : json::parse(line, root) && root.isArray();
+}
+
+bool HasOnlySoundLines(const std::string& text)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (!IsSoundLine(text.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
 
+std::string AsLine(std::string list)
+{
+    Json::Value parsed;
+    if (!HasOneLine(list) && json::parseWhole(list, parsed))
+        list = json::toSimpleString(parsed);
+    list += '\n';
+    return list;
+}
+
 XErrorcode CheckList(const std::string& text)
 {
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos || IsArray(text))
+    // A text of one line, as every line of a backup is, is judged where it stands: it may hold a lifetime of messages.
+    if (HasOneLine(text) ? IsSoundLine(text) : HasOnlySoundLines(AsLine(text)))
         return XErrorcode_Success;
     return text == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
 }

@@ -452,12 +452,20 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     EXPECT_EQ(BackUp(), 0);
     EXPECT_EQ(Saved(), kWhole);
 
-    // The compact form of the first value would lose the rest.
-    for (const std::string reply : {"[{\"ID\":\"2\"}]\n[{\"ID\":\"5\"}]", "[\n{\"ID\":\"2\"}\n]\n{\"ID\":\"5\"}\n"}) {
+    // The compact form of the first value would lose the rest. Kept as it came, the list is whole only if each of its
+    // lines will be read back as one; each is a first run, in which even a list that is not whole is written.
+    const std::pair<std::string, int> replies[] = {{"[{\"ID\":\"2\"}]\n[{\"ID\":\"5\"}]", 0},
+                                                   {"[\n{\"ID\":\"2\"}\n]\n{\"ID\":\"5\"}\n", -1}};
+    for (const auto& [reply, result] : replies) {
+        std::filesystem::remove_all(folder);
         script["41"] = {reply};
-        BackUp();
+        EXPECT_EQ(BackUp(), result);
         EXPECT_EQ(Contents().at("Message"), reply + "\n");
     }
+
+    // An element that is no object would be no item when the list is read back.
+    script["41"] = {R"([1,{"ID":"2"}])"};
+    EXPECT_EQ(BackUp(), -1);
 }
 
 TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
