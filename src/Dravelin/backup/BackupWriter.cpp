@@ -344,15 +344,19 @@ ListReply BackupWriter::RequestList(CommandType command, const std::string& argu
     return reply;
 }
 
-// The text is ours and may look whole when it is not, so it is the phone's two replies that count.
+// The text is ours and may look whole when it is not, so it is the phone's two replies that count. It is made from the
+// first list of the album reply alone, so a reply of several is not whole.
 ListReply BackupWriter::RequestMusicAlbums()
 {
     ListReply reply;
     std::string albums;
     std::string ringtones;
     reply.request = m_device.ListMusicAlbums(reply.text, albums, ringtones);
-    reply.complete =
-        m_results.Add(reply.request) && m_results.Add(CheckList(albums)) && m_results.Add(CheckList(ringtones));
+    const std::string storedAlbums = AsLine(albums);
+    const bool oneList = storedAlbums.find('\n') + 1 == storedAlbums.size();
+    reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
+                     m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
+                     m_results.Add(CheckList(ringtones));
     if (CheckList(reply.text) != XErrorcode_Success)
         reply.text.clear();
     return reply;

@@ -466,6 +466,11 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     // An element that is no object would be no item when the list is read back.
     script["41"] = {R"([1,{"ID":"2"}])"};
     EXPECT_EQ(BackUp(), -1);
+
+    // The music albums are stored as one list of our own, made from the first that the phone sends.
+    script["41"] = {"[]"};
+    script["69"] = {"[{\"AlbumID\":\"7\"}]\n[{\"AlbumID\":\"8\"}]"};
+    EXPECT_EQ(BackUp(), -1);
 }
 
 TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
