@@ -33,15 +33,12 @@ constexpr PersonalList kPersonalLists[] = {
 /// The items of a list as a backup keeps it, line by line.
 std::size_t CountItems(const std::string& list)
 {
-    const std::string stored = AsLine(list);
     std::size_t count = 0;
-    for (std::size_t start = 0; start < stored.size();) {
-        const std::size_t end = stored.find('\n', start);
+    ForEachStoredLine(list, [&](const std::string& line) {
         Json::Value items;
-        json::parse(stored.substr(start, end - start), items);
+        json::parse(line, items);
         count += json::size(items);
-        start = end + 1;
-    }
+    });
     return count;
 }
 

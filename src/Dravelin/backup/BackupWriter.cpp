@@ -71,22 +71,35 @@ XErrorcode CheckDescription(const std::string& reply)
     return reply == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
 }
 
+// A list reply of several values is stored as it came, and a restore reads every one of them, so the lists that the
+// backup walks itself are read in the same way: what it leaves out of one could never be restored.
+
 /// The entries for a LocalCopy, each with the item's file name as its ID.
 RecordList<CommonPathParam> CopyEntries(const std::string& itemList)
 {
     RecordList<CommonPathParam> entries;
-    json::parseElements(itemList, [&](const Json::Value& item) {
-        const auto& entry = entries.emplace_back(boost::make_shared<CommonPathParam>());
-        entry->Path = json::asString(json::member(item, "Path"));
-        entry->ID = MediaFileName(json::asString(json::member(item, "ShowName")), entry->Path);
+    ForEachStoredLine(itemList, [&](const std::string& line) {
+        json::parseElements(line, [&](const Json::Value& item) {
+            const auto& entry = entries.emplace_back(boost::make_shared<CommonPathParam>());
+            entry->Path = json::asString(json::member(item, "Path"));
+            entry->ID = MediaFileName(json::asString(json::member(item, "ShowName")), entry->Path);
+        });
     });
     return entries;
+}
+
+RecordList<Korvex_PhotoAlbum> AlbumsOf(const std::string& albumList)
+{
+    RecordList<Korvex_PhotoAlbum> albums;
+    ForEachStoredLine(albumList,
+                      [&](const std::string& line) { CJsonConvert::JsonConvert(line, albums, OperationType_None); });
+    return albums;
 }
 
 RecordList<Korvex_APPInfo> AppsToSave(const std::string& appList)
 {
     RecordList<Korvex_APPInfo> apps;
-    CJsonConvert::JsonConvert(appList, apps);
+    ForEachStoredLine(appList, [&](const std::string& line) { CJsonConvert::JsonConvert(line, apps); });
     const std::string companion = _AtlModuleAndroid.Companion().package;
     apps.remove_if([&](const auto& app) { return app->AppType != kUserApp || app->ID == companion; });
     return apps;
@@ -205,9 +218,7 @@ XErrorcode BackupWriter::SaveAlbums(const layout::MediaKind& kind, CommandType i
                                     const ListReply& albums)
 {
     Report(stage);
-    RecordList<Korvex_PhotoAlbum> records;
-    CJsonConvert::JsonConvert(albums.text, records, OperationType_None);
-    for (const auto& album : records) {
+    for (const auto& album : AlbumsOf(albums.text)) {
         const auto folder = layout::AlbumFolder(m_folder, kind, album->ID);
         if (!folder)
             m_results.Add(XErrorcode_Failure);
@@ -345,15 +356,14 @@ ListReply BackupWriter::RequestList(CommandType command, const std::string& argu
 }
 
 // The text is ours and may look whole when it is not, so it is the phone's two replies that count. It is made from the
-// first list of the album reply alone, so a reply of several is not whole.
+// first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list.
 ListReply BackupWriter::RequestMusicAlbums()
 {
     ListReply reply;
     std::string albums;
     std::string ringtones;
     reply.request = m_device.ListMusicAlbums(reply.text, albums, ringtones);
-    const std::string storedAlbums = AsLine(albums);
-    const bool oneList = storedAlbums.find('\n') + 1 == storedAlbums.size();
+    const bool oneList = CountLists(albums) <= 1;
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
                      m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
                      m_results.Add(CheckList(ringtones));

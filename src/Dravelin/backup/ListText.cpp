@@ -6,7 +6,6 @@
 #include "filesystem/file_utility.h"
 #include "json/JsonText.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -38,17 +37,6 @@ bool IsSoundLine(const std::string& line)
     return hasElements ? allItems : json::parse(line, root) && root.isArray();
 }
 
-bool HasOnlySoundLines(const std::string& text)
-{
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        if (!IsSoundLine(text.substr(start, end - start)))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string AsLine(std::string list)
@@ -60,10 +48,33 @@ std::string AsLine(std::string list)
     return list;
 }
 
+void ForEachStoredLine(const std::string& list, const std::function<void(const std::string&)>& visit)
+{
+    // A text of one line, as every line of a backup is, is read where it stands: it may hold a lifetime of messages.
+    if (HasOneLine(list)) {
+        visit(list);
+        return;
+    }
+    const std::string stored = AsLine(list);
+    for (std::size_t start = 0; start < stored.size();) {
+        const std::size_t end = stored.find('\n', start);
+        visit(stored.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::size_t CountLists(const std::string& list)
+{
+    std::size_t lists = 0;
+    ForEachStoredLine(list, [&](const std::string& line) { lists += IsBlank(line) ? 0 : 1; });
+    return lists;
+}
+
 XErrorcode CheckList(const std::string& text)
 {
-    // A text of one line, as every line of a backup is, is judged where it stands: it may hold a lifetime of messages.
-    if (HasOneLine(text) ? IsSoundLine(text) : HasOnlySoundLines(AsLine(text)))
+    bool sound = true;
+    ForEachStoredLine(text, [&](const std::string& line) { sound = sound && IsSoundLine(line); });
+    if (sound)
         return XErrorcode_Success;
     return text == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
 }

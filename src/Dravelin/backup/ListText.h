@@ -4,6 +4,7 @@
 
 #include <korvex/Errorcode.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,14 @@
 /// exactly one JSON value, since the compact form of its first value would lose all that follows, and any other as it
 /// came; then a line feed.
 std::string AsLine(std::string list);
+
+/// Hands `visit` each line that a restore reads back from AsLine(list), without its line feed, so that the items that a
+/// backup takes from a list are those that a restore will find in it: the first value of every line.
+void ForEachStoredLine(const std::string& list, const std::function<void(const std::string&)>& visit);
+
+/// How many lists a restore reads back from AsLine(list): its lines that are not blank. Line feeds and white space that
+/// end a reply make no list.
+std::size_t CountLists(const std::string& list);
 
 /// 0 if `text` reads back whole from a backup: each line of AsLine(text) blank, which is how the phone says that a
 /// list is empty, or a JSON array whose elements are all objects. XErrorcode_Unauthorized for that status word, and

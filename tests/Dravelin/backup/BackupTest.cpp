@@ -473,6 +473,65 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     EXPECT_EQ(BackUp(), -1);
 }
 
+TEST_F(Backup, MusicAlbumsEndedByLineFeedsAreOneList)
+{
+    const std::string stored = kWhole.at("MusicAlbum");
+    const std::pair<std::string, std::string> cases[] = {
+        {R"([{"AlbumID":"7"}])", stored},
+        {"[{\"AlbumID\":\"7\"}]\n", stored},
+        {"[{\"AlbumID\":\"7\"}]\r\n", stored},
+        {"[{\"AlbumID\":\"7\"}]\n \n", stored},
+        {"\n", "\n"},
+        {"", "\n"},
+    };
+    for (const Files& earlier : {Files{}, Earlier()}) {
+        for (const auto& [reply, album] : cases) {
+            SCOPED_TRACE(testing::PrintToString(reply) + " over " + std::to_string(earlier.size()));
+            script["69"] = {reply};
+            EXPECT_EQ(BackUpWith(earlier, 0, [](Answer&) {}), 0);
+            EXPECT_EQ(Contents().at("MusicAlbum"), album);
+            EXPECT_EQ(PathExists(In("musics/7/s.mp3")), album == stored);
+        }
+    }
+    script["69"] = {"[{\"AlbumID\":\"7\"}]\r\n[{\"AlbumID\":\"8\"}]\r\n"};
+    EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1);
+}
+
+TEST_F(Backup, EveryValueOfAListThatTheBackupWalksIsSaved)
+{
+    const std::string b = R"([{"Path":"/p/b","ShowName":"b.jpg"}])";
+    const struct {
+        std::string command;
+        std::string reply;
+        std::string saved;
+        std::vector<std::string> lacking; ///< The file that holds the reply, if the small phone's backup has it.
+    } cases[] = {
+        {"67", "[{\"AlbumID\":\"5\"}]\n[{\"AlbumID\":\"8\"}]", "photos/8/b.jpg", {"PhotoAlbum"}},
+        {kPhotos, "[{\"Path\":\"/p/a\",\"ShowName\":\"a.jpg\"}]\r\n" + b + "\r\n", "photos/5/b.jpg", {}},
+        {"68", "[{\"AlbumID\":\"6\"}]\n[{\"AlbumID\":\"9\"}]\n", "videos/9/b.jpg", {"VideoAlbum"}},
+        {"15", "[{\"Path\":\"/p/v\",\"ShowName\":\"v.mp4\"}]\n" + b, "videos/6/b.jpg", {}},
+        {kSongs, "[{\"Path\":\"/p/s\",\"ShowName\":\"s.mp3\"}]\n" + b, "musics/7/b.jpg", {}},
+        {"13",
+         R"([{"APPPath":"/app/a","AppType":2,"Location":1,"PackageName":"com.a","ShowName":"A","Size":5368709121,)"
+         R"("Ver":"1.2","Vercode":12}])"
+         "\n"
+         R"([{"APPPath":"/app/b","AppType":2,"PackageName":"com.b","ShowName":"B"}])",
+         "APKs/com.b.apk",
+         {}},
+    };
+    script[R"(17 {"AlbumID":"8","Limit":-1,"Start":0})"] = script[R"(15 {"AlbumID":"9","Limit":-1,"Start":0})"] = {b};
+    script[R"(27 {"Path":"/p/b"})"] = {"file b"};
+    const auto pristine = script;
+    for (const auto& [command, reply, saved, lacking] : cases) {
+        SCOPED_TRACE(command);
+        script = pristine;
+        script[command] = {reply};
+        EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), 0);
+        EXPECT_THAT(Contents(), Contains(Pair(saved, command == "13" ? "package b" : "file b")));
+        EXPECT_EQ(Lacking(), lacking);
+    }
+}
+
 TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
 {
     const auto pristine = script;
