@@ -79,7 +79,8 @@ public:
     /// {"Brand","DeviceName","IMEI","IMSI","MAC","Model","PhoneNumber":[],"Port","Power","PreventiTunesAutoStart",
     /// "PrivateIP","Resolution","Root","SDKVersionID","SDKVersionName","SerialNum"} with the sizes "APKSize",
     /// "AudioSize","EBookSize","MemoryAvaSize","MemorySize","PicSize","SDAvaSize","SDSize","VideoSize", and remembers
-    /// the name, chosen as by GetDeviceName, under the serial number. Over USB "PrivateIP" and "Port" are the local end
+    /// the name, chosen as by GetDeviceName, under the serial number; if that cannot be stored (a full disk, say), the
+    /// result is still 0 and the remembered name stays as it was. Over USB "PrivateIP" and "Port" are the local end
     /// of the forward. Any other reply that is not JSON gives empty texts and zeros. A status word leaves `json`, the
     /// phone's lasting id and its remembered name as they were.
     virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
@@ -97,7 +98,8 @@ public:
     /// Does nothing on Android; 0.
     virtual XErrorcode SetiTunesAutoStart(bool) = 0;
     /// Gives the phone a name of the user's own, kept on the desktop from one pairing to the next. One given before
-    /// GetDeviceName or GetDeviceInfo(int, ...) has succeeded is kept that long once the latter has. Returns 0.
+    /// GetDeviceName or GetDeviceInfo(int, ...) has succeeded is kept that long once the latter has. Returns 0, or
+    /// XErrorcode_Failure if the name could not be stored (a full disk, say), and then the earlier name stays.
     virtual XErrorcode SetDeviceName(std::string& name) = 0;
     /// The user's name for the phone, else its own, else brand and model, and 0; "android" and 0 if it does not
     /// answer. A status word is a refusal, as everywhere, and leaves `name` and the phone's lasting id as they were.

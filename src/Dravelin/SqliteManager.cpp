@@ -44,9 +44,18 @@ CSqliteOperator Prepare(CSqliteDb& db, const char* sql, const Texts&... paramete
     return statement;
 }
 
-bool HasRow(CSqliteDb& db, const Statements& table, const std::string& key)
+enum class Lookup {
+    Found,
+    Missing,
+    Failed
+};
+
+Lookup Find(CSqliteDb& db, const Statements& table, const std::string& key)
 {
-    return Prepare(db, table.find, key).Next();
+    // Execute is done only once there is no row to give, so a lookup that fails is not taken for one that finds none.
+    if (Prepare(db, table.find, key).Execute())
+        return Lookup::Missing;
+    return Prepare(db, table.find, key).Next() ? Lookup::Found : Lookup::Failed;
 }
 
 void ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, std::string& value)
@@ -56,12 +65,20 @@ void ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, s
         row >> value;
 }
 
-void WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value)
+bool WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value)
 {
-    if (HasRow(db, table, key))
-        Prepare(db, table.update, value, key).Execute();
-    else
-        Prepare(db, table.insert, key, value).Execute();
+    const Lookup row = Find(db, table, key);
+    if (row == Lookup::Found)
+        return Prepare(db, table.update, value, key).Execute();
+    return row == Lookup::Missing && Prepare(db, table.insert, key, value).Execute();
+}
+
+bool RemoveAlias(CSqliteDb& db, const std::string& id)
+{
+    const Lookup row = Find(db, kAliases, id);
+    if (row == Lookup::Found)
+        return Prepare(db, "delete from DeviceAlias where ID=?1", id).Execute();
+    return row == Lookup::Missing;
 }
 
 } // namespace
@@ -89,23 +106,33 @@ void CSqliteManager2::ReadDeviceAlias(const std::string& id, std::string& alias)
     ReadValue(*this, kAliases, id, alias);
 }
 
-void CSqliteManager2::InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias)
+bool CSqliteManager2::InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias)
 {
     const std::lock_guard lock(m_mutex);
-    WriteValue(*this, kAliases, id, alias);
+    return WriteValue(*this, kAliases, id, alias);
 }
 
-void CSqliteManager2::DeleteDeviceAliasToDatabase(const std::string& id)
+bool CSqliteManager2::DeleteDeviceAliasToDatabase(const std::string& id)
 {
     const std::lock_guard lock(m_mutex);
-    if (HasRow(*this, kAliases, id))
-        Prepare(*this, "delete from DeviceAlias where ID=?1", id).Execute();
+    return RemoveAlias(*this, id);
 }
 
-void CSqliteManager2::SetConfig(const std::string& key, const std::string& value)
+bool CSqliteManager2::MoveDeviceAlias(const std::string& formerId, const std::string& id, const std::string& alias)
+{
+    // Under the mutex, so that no other write on this connection joins the transaction and shares its fate.
+    const std::lock_guard lock(m_mutex);
+    if (GetDBPtr() == nullptr)
+        return false;
+    AutoTransaction transaction(*this, false);
+    return transaction.IsOpen() && WriteValue(*this, kAliases, id, alias) && RemoveAlias(*this, formerId) &&
+           transaction.Commit();
+}
+
+bool CSqliteManager2::SetConfig(const std::string& key, const std::string& value)
 {
     const std::lock_guard lock(m_mutex);
-    WriteValue(*this, kSettings, key, value);
+    return WriteValue(*this, kSettings, key, value);
 }
 
 void CSqliteManager2::GetConfig(const std::string& key, std::string& value)

@@ -7,8 +7,9 @@
 
 /// Dravelin.db in the data directory: the names that the user has given to phones, and a table of settings.
 ///
-/// Any thread may call. No operation reports a failure: one that cannot run leaves the database and its output as they
-/// were, and so does a read that finds no row.
+/// Any thread may call. A write says whether it was stored; one that was not leaves the database as it was (a full
+/// disk, say). A read reports nothing: one that cannot run leaves its output as it was, and so does a read that finds
+/// no row.
 class CSqliteManager2 : public CSqliteDb {
 public:
     static CSqliteManager2* get_instance();
@@ -19,11 +20,16 @@ public:
     void UnInit() {}
 
     void ReadDeviceAlias(const std::string& id, std::string& alias);
-    /// Replaces the alias if `id` has one.
-    void InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias);
-    void DeleteDeviceAliasToDatabase(const std::string& id);
+    /// Replaces the alias if `id` has one. True once it is stored.
+    bool InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias);
+    /// True when `id` has no alias left; an id that had none needs no write, so this holds even where none can be made.
+    bool DeleteDeviceAliasToDatabase(const std::string& id);
+    /// Stores `alias` under `id` and removes the one under `formerId`, in one transaction: true if both happened,
+    /// and otherwise neither did.
+    bool MoveDeviceAlias(const std::string& formerId, const std::string& id, const std::string& alias);
 
-    void SetConfig(const std::string& key, const std::string& value);
+    /// True once it is stored.
+    bool SetConfig(const std::string& key, const std::string& value);
     void GetConfig(const std::string& key, std::string& value);
 
 private:

@@ -34,6 +34,19 @@ protected:
         return rows;
     }
 
+    std::vector<std::string> Aliases() const
+    {
+        return Select("select ID || '=' || Alias from DeviceAlias order by ID");
+    }
+
+    /// On the store's own connection.
+    void Run(const std::string& sql)
+    {
+        CSqliteOperator statement(store);
+        statement.PrepareSQL(sql);
+        ASSERT_TRUE(statement.Execute()) << sql;
+    }
+
     std::string AliasOf(const std::string& id)
     {
         std::string alias = "untouched";
@@ -84,6 +97,48 @@ TEST_F(AliasStore, KeepsOneValueForEachSetting)
     EXPECT_THAT(Select("select KEY || '=' || VALUE from Config"), ElementsAre("a=second", "b=other"));
 }
 
+TEST_F(AliasStore, AWriteSaysWhetherItWasStored)
+{
+    ASSERT_TRUE(store.InsertDeviceAliasToDatabase("A", "Mira"));
+    ASSERT_TRUE(store.SetConfig("k", "first"));
+    Run("pragma query_only = on"); // Reads still work.
+    EXPECT_FALSE(store.InsertDeviceAliasToDatabase("A", "Other"));
+    EXPECT_FALSE(store.InsertDeviceAliasToDatabase("B", "New"));
+    EXPECT_FALSE(store.DeleteDeviceAliasToDatabase("A"));
+    EXPECT_TRUE(store.DeleteDeviceAliasToDatabase("B"));
+    EXPECT_FALSE(store.MoveDeviceAlias("A", "B", "Mira"));
+    EXPECT_FALSE(store.SetConfig("k", "second"));
+    EXPECT_FALSE(store.SetConfig("new", "value"));
+    Run("pragma query_only = off");
+    EXPECT_THAT(Aliases(), ElementsAre("A=Mira"));
+    EXPECT_THAT(Select("select KEY || '=' || VALUE from Config"), ElementsAre("k=first"));
+    EXPECT_TRUE(store.DeleteDeviceAliasToDatabase("A"));
+    EXPECT_THAT(Aliases(), IsEmpty());
+}
+
+TEST_F(AliasStore, AMoveHappensWhollyOrNotAtAll)
+{
+    const auto moveRefusing = [this](const std::string& operation) {
+        Run("create trigger refuse before " + operation + " on DeviceAlias begin select raise(abort, 'full'); end");
+        const bool moved = store.MoveDeviceAlias("pairing", "phone", "Early");
+        Run("drop trigger refuse");
+        return moved;
+    };
+    ASSERT_TRUE(store.InsertDeviceAliasToDatabase("pairing", "Early"));
+    EXPECT_FALSE(moveRefusing("insert"));
+    EXPECT_FALSE(moveRefusing("delete"));
+    EXPECT_THAT(Aliases(), ElementsAre("pairing=Early"));
+    ASSERT_TRUE(store.InsertDeviceAliasToDatabase("phone", "Older"));
+    EXPECT_FALSE(moveRefusing("update"));
+    EXPECT_FALSE(moveRefusing("delete"));
+    EXPECT_THAT(Aliases(), ElementsAre("pairing=Early", "phone=Older"));
+
+    EXPECT_TRUE(store.MoveDeviceAlias("pairing", "phone", "Early"));
+    EXPECT_THAT(Aliases(), ElementsAre("phone=Early"));
+    EXPECT_TRUE(store.MoveDeviceAlias("pairing", "phone", "Later"));
+    EXPECT_THAT(Aliases(), ElementsAre("phone=Later"));
+}
+
 TEST_F(AliasStore, ThreadsThatNameTheSamePhonesLeaveOneRowEach)
 {
     std::vector<std::thread> writers(4);
@@ -104,9 +159,10 @@ TEST_F(AliasStore, WithoutAUsableFileChangesNothing)
     WriteFile(folder / "foreign/Dravelin.db", foreign);
     for (const char* dataDirectory : {"missing", "foreign"}) {
         OpenIn(folder / dataDirectory);
-        store.InsertDeviceAliasToDatabase("A", "Mira");
+        EXPECT_FALSE(store.InsertDeviceAliasToDatabase("A", "Mira"));
         EXPECT_EQ(AliasOf("A"), "untouched");
-        store.DeleteDeviceAliasToDatabase("A");
+        EXPECT_FALSE(store.DeleteDeviceAliasToDatabase("A"));
+        EXPECT_FALSE(store.MoveDeviceAlias("A", "B", "Mira"));
     }
     EXPECT_FALSE(PathExists(folder / "missing"));
     EXPECT_EQ(ReadFile(folder / "foreign/Dravelin.db"), foreign);

@@ -61,12 +61,15 @@ std::string ChooseName(const Korvex_DeviceBasicInfo& info, const std::string& un
     return name.empty() ? info.Brand + info.Model : name;
 }
 
-/// Files `name` under the phone's lasting id, in place of a name that was given before that id was known.
-void StoreName(const std::string& phoneId, const std::string& uniqueId, const std::string& name)
+/// Files `name` under the phone's lasting id, in place of a name that was given before that id was known. True once it
+/// is stored; otherwise both ids keep the names that they had.
+bool StoreName(const std::string& phoneId, const std::string& uniqueId, const std::string& name)
 {
-    CSqliteManager2::get_instance()->InsertDeviceAliasToDatabase(phoneId, name);
-    if (phoneId != uniqueId)
-        CSqliteManager2::get_instance()->DeleteDeviceAliasToDatabase(uniqueId);
+    CSqliteManager2& store = *CSqliteManager2::get_instance();
+    if (phoneId == uniqueId)
+        return store.InsertDeviceAliasToDatabase(phoneId, name);
+    // A name left under the pairing's id would be chosen over this one, so both writes happen or neither does.
+    return store.MoveDeviceAlias(uniqueId, phoneId, name);
 }
 
 Korvex_BatterInfo ReadBattery(const Json::Value& reply)
@@ -139,6 +142,7 @@ XErrorcode CKorvexAndroidDevice::DescribePhone(int detail, std::string& json, st
         // One step, or a name given in between would be overwritten with the one before it.
         const std::lock_guard lock(m_mutex);
         info.DeviceName = ChooseName(info, uniqueId);
+        // The description still arrived: a name that cannot be moved stays where ChooseName finds it next time.
         if (!info.SerialNum.empty())
             StoreName(info.SerialNum, uniqueId, info.DeviceName);
     }
@@ -178,8 +182,8 @@ XErrorcode CKorvexAndroidDevice::SetDeviceName(std::string& name)
     return Guarded([&] {
         const std::string uniqueId = m_descriptor->GetUniqueDeviceID();
         const std::lock_guard lock(m_mutex);
-        StoreName(m_descriptor->m_phoneId.empty() ? uniqueId : m_descriptor->m_phoneId, uniqueId, name);
-        return XErrorcode_Success;
+        const std::string& phoneId = m_descriptor->m_phoneId.empty() ? uniqueId : m_descriptor->m_phoneId;
+        return StoreName(phoneId, uniqueId, name) ? XErrorcode_Success : XErrorcode_Failure;
     });
 }
 

@@ -4,6 +4,7 @@
 #include "json/JsonText.h"
 
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 using testing::ElementsAre;
@@ -55,6 +56,23 @@ protected:
         while (query.Next())
             query >> rows.emplace_back();
         return rows;
+    }
+
+    /// Makes the database refuse every `operation` ("insert", "update" or "delete") on the names, as it would refuse
+    /// one that the disk has no room for.
+    static void Refuse(const std::string& operation)
+    {
+        Run("create trigger refuse_" + operation + " before " + operation +
+            " on DeviceAlias begin select raise(abort, 'full'); end");
+    }
+
+    static void Allow(const std::string& operation) { Run("drop trigger refuse_" + operation); }
+
+    static void Run(const std::string& sql)
+    {
+        CSqliteOperator statement(*CSqliteManager2::get_instance());
+        statement.PrepareSQL(sql);
+        ASSERT_TRUE(statement.Execute()) << sql;
     }
 
     TempDir dataFolder;
@@ -141,6 +159,50 @@ TEST_F(Information, ALaterNameReplacesAnEarlyOne)
     Rename("Later");
     EXPECT_EQ(Name(), "Later");
     EXPECT_THAT(Rows(), ElementsAre("S1=Later"));
+}
+
+TEST_F(Information, ANameThatCannotBeStoredIsRefusedAndTheEarlierOneStays)
+{
+    std::string name = "Mine";
+    Refuse("insert");
+    EXPECT_EQ(device->SetDeviceName(name), XErrorcode_Failure);
+    EXPECT_EQ(Name(), "Its own");
+    Allow("insert");
+
+    Rename("Early");
+    name = "Later";
+    Refuse("update");
+    EXPECT_EQ(device->SetDeviceName(name), XErrorcode_Failure);
+    EXPECT_EQ(Name(), "Early");
+    Allow("update");
+
+    // A folder where SQLite would put its journal fails every statement on the file, writes as on a full disk.
+    const std::filesystem::path journal = dataFolder / "Dravelin.db-journal";
+    ASSERT_TRUE(std::filesystem::create_directory(journal));
+    EXPECT_EQ(device->SetDeviceName(name), XErrorcode_Failure);
+    std::filesystem::remove(journal);
+    EXPECT_EQ(Name(), "Early");
+    EXPECT_THAT(Rows(), ElementsAre("S1=Early"));
+}
+
+TEST_F(Information, ANameGivenBeforeThePhoneIsKnownOutlivesAMoveThatFails)
+{
+    std::string uniqueId;
+    device->GetIdentify(uniqueId);
+    Rename("Early");
+    // With the delete refused, the insert under the phone's id has already happened and must be undone.
+    for (const char* refused : {"insert", "delete"}) {
+        SCOPED_TRACE(refused);
+        Refuse(refused);
+        EXPECT_EQ(DescribedName(), "Early");
+        std::string later = "Later";
+        EXPECT_EQ(device->SetDeviceName(later), XErrorcode_Failure);
+        EXPECT_THAT(Rows(), ElementsAre(uniqueId + "=Early"));
+        EXPECT_EQ(Name(), "Early");
+        Allow(refused);
+    }
+    EXPECT_EQ(DescribedName(), "Early");
+    EXPECT_THAT(Rows(), ElementsAre("S1=Early"));
 }
 
 TEST_F(Information, ANameGivenWhileThePhoneIsBeingDescribedIsKept)
