@@ -126,7 +126,7 @@ public:
     /// if cancelled. In a folder that holds an earlier backup, lists and packages are replaced, each only by a complete
     /// new one, and media files are added beside the old ones as "name (1).jpg". A list that the phone sends over
     /// several lines is stored on one line if it is one JSON value, else as it came. A list counts as saved only if a
-    /// restore will read all of it: each stored line an array of objects, or blank. Where the backup walks a list
+    /// restore will read all of it: each stored line one array of objects, or blank. Where the backup walks a list
     /// itself (the album lists, each album's items, the applications) it takes the items of every line, as a restore
     /// does. Line feeds and white space that end a reply add no list. Music albums that come as more than one list
     /// are a failure: their stored list is one of our own, made from the first. Reports

@@ -56,6 +56,21 @@ private:
     Json::Reader m_reader;
 };
 
+bool TakeElements(Cursor& cursor, const std::function<void(const Json::Value&)>& visit)
+{
+    Json::Value value;
+    if (!cursor.Take('['))
+        return cursor.TakeValue(value);
+    if (cursor.Take(']'))
+        return true;
+    do {
+        if (!cursor.TakeValue(value))
+            return false;
+        visit(value);
+    } while (cursor.Take(','));
+    return cursor.Take(']');
+}
+
 } // namespace
 
 bool parse(const std::string& text, Json::Value& root, bool collectComments)
@@ -78,17 +93,13 @@ bool parseWhole(const std::string& text, Json::Value& root)
 bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit)
 {
     Cursor cursor(text, false);
-    Json::Value value;
-    if (!cursor.Take('['))
-        return cursor.TakeValue(value);
-    if (cursor.Take(']'))
-        return true;
-    do {
-        if (!cursor.TakeValue(value))
-            return false;
-        visit(value);
-    } while (cursor.Take(','));
-    return cursor.Take(']');
+    return TakeElements(cursor, visit);
+}
+
+bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit)
+{
+    Cursor cursor(text, false);
+    return TakeElements(cursor, visit) && cursor.AtEnd();
 }
 
 } // namespace json

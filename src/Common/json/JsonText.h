@@ -51,6 +51,9 @@ bool parseWhole(const std::string& text, Json::Value& root);
 /// memory as a whole tree. Any other root has no elements. When the result is false, some may have been visited.
 bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
 
+/// Like parseElements, but false also if anything but white space follows the value.
+bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
+
 // Reading. No read fails, whatever the kind of the value. A returned reference lives as long as `value`.
 
 /// Null if `value` is not an object or has no such member.

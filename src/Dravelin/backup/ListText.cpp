@@ -20,21 +20,22 @@ bool HasOneLine(const std::string& text)
     return text.find('\n') >= text.find_last_not_of('\n');
 }
 
-/// As the reader takes one line: blank, or an array whose every element is an object, since any other would be no item.
+/// As the reader takes one line: blank, or one array whose every element is an object, since any other would be no
+/// item, and a value after the array would not be read at all.
 bool IsSoundLine(const std::string& line)
 {
     if (IsBlank(line))
         return true;
     bool hasElements = false;
     bool allItems = true;
-    const bool parsed = json::parseElements(line, [&](const Json::Value& element) {
+    const bool parsed = json::parseWholeElements(line, [&](const Json::Value& element) {
         hasElements = true;
         allItems = allItems && element.isObject();
     });
     if (!parsed)
         return false;
     Json::Value root;
-    return hasElements ? allItems : json::parse(line, root) && root.isArray();
+    return hasElements ? allItems : json::parseWhole(line, root) && root.isArray();
 }
 
 } // namespace

@@ -13,8 +13,9 @@
 /// came; then a line feed.
 std::string AsLine(std::string list);
 
-/// Hands `visit` each line that a restore reads back from AsLine(list), without its line feed, so that the items that a
-/// backup takes from a list are those that a restore will find in it: the first value of every line.
+/// Hands `visit` each line that a restore reads back from AsLine(list), so that the items that a backup takes from a
+/// list are those that a restore will find in it: the first value of every line. A text of one line is handed over as
+/// it stands, with any line feeds that end it; any other line without its line feed.
 void ForEachStoredLine(const std::string& list, const std::function<void(const std::string&)>& visit);
 
 /// How many lists a restore reads back from AsLine(list): its lines that are not blank. Line feeds and white space that
@@ -22,8 +23,8 @@ void ForEachStoredLine(const std::string& list, const std::function<void(const s
 std::size_t CountLists(const std::string& list);
 
 /// 0 if `text` reads back whole from a backup: each line of AsLine(text) blank, which is how the phone says that a
-/// list is empty, or a JSON array whose elements are all objects. XErrorcode_Unauthorized for that status word, and
-/// XErrorcode_Failure for anything else.
+/// list is empty, or a JSON array whose elements are all objects, with nothing but white space after it.
+/// XErrorcode_Unauthorized for that status word, and XErrorcode_Failure for anything else.
 XErrorcode CheckList(const std::string& text);
 
 /// Hands `visit` each line of a file, without its line feed. A file that is missing has no lines. False if one that is

@@ -448,6 +448,7 @@ TEST_F(Backup, TheTransferApplicationIsAskedForTheUsersRingtonesOnly)
 
 TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
 {
+    const auto pristine = script;
     script["41"] = {"[\n  {\"ID\": \"2\"}\n]\n"};
     EXPECT_EQ(BackUp(), 0);
     EXPECT_EQ(Saved(), kWhole);
@@ -455,7 +456,9 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     // The compact form of the first value would lose the rest. Kept as it came, the list is whole only if each of its
     // lines will be read back as one; each is a first run, in which even a list that is not whole is written.
     const std::pair<std::string, int> replies[] = {{"[{\"ID\":\"2\"}]\n[{\"ID\":\"5\"}]", 0},
-                                                   {"[\n{\"ID\":\"2\"}\n]\n{\"ID\":\"5\"}\n", -1}};
+                                                   {"[\n{\"ID\":\"2\"}\n]\n{\"ID\":\"5\"}\n", -1},
+                                                   {"[{\"ID\":\"2\"}] \r\n", 0},
+                                                   {"[{\"ID\":\"2\"}] [{\"ID\":\"5\"}]", -1}};
     for (const auto& [reply, result] : replies) {
         std::filesystem::remove_all(folder);
         script["41"] = {reply};
@@ -471,6 +474,18 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     script["41"] = {"[]"};
     script["69"] = {"[{\"AlbumID\":\"7\"}]\n[{\"AlbumID\":\"8\"}]"};
     EXPECT_EQ(BackUp(), -1);
+
+    // Of a line, only its first value is read back, whichever list it is.
+    const std::pair<std::string, std::string> oneLine[] = {
+        {"69", R"([{"AlbumID":"7"}] [{"AlbumID":"8"}])"},
+        {kPhotos, R"([{"Path":"/p/a","ShowName":"a.jpg"}][{"Path":"/p/b","ShowName":"b.jpg"}])"},
+        {"13", R"([{"APPPath":"/app/a","AppType":2,"PackageName":"com.a"}] [])"},
+    };
+    for (const auto& [command, reply] : oneLine) {
+        script = pristine;
+        script[command] = {reply};
+        EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1) << command;
+    }
 }
 
 TEST_F(Backup, MusicAlbumsEndedByLineFeedsAreOneList)
