@@ -112,9 +112,6 @@ public:
     AutoTransaction& operator=(const AutoTransaction&) = delete;
     ~AutoTransaction();
 
-    /// True while the transaction that this guard began is open; false if it could not begin, as within another.
-    bool IsOpen() const { return !m_done; }
-
     /// True if this call committed the transaction.
     bool Commit();
 

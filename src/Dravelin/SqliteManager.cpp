@@ -81,6 +81,35 @@ bool RemoveAlias(CSqliteDb& db, const std::string& id)
     return row == Lookup::Missing;
 }
 
+/// Rolled back at the end of the scope unless committed. Unlike AutoTransaction it gives up on a busy file as a single
+/// statement does, since its caller holds a device's lock and another program may keep the file open for long.
+class Transaction {
+public:
+    explicit Transaction(CSqliteDb& db) : m_db(db), m_open(Prepare(db, "begin transaction").Execute()) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction()
+    {
+        if (m_open)
+            Prepare(m_db, "rollback transaction").Execute();
+    }
+
+    bool IsOpen() const { return m_open; }
+
+    /// True if the changes are stored. A commit that the file refuses leaves the transaction to be rolled back.
+    bool Commit()
+    {
+        if (!m_open || !Prepare(m_db, "commit transaction").Execute())
+            return false;
+        m_open = false;
+        return true;
+    }
+
+private:
+    CSqliteDb& m_db;
+    bool m_open;
+};
+
 } // namespace
 
 CSqliteManager2* CSqliteManager2::get_instance()
@@ -122,17 +151,15 @@ bool CSqliteManager2::MoveDeviceAlias(const std::string& formerId, const std::st
 {
     // Under the mutex, so that no other write on this connection joins the transaction and shares its fate.
     const std::lock_guard lock(m_mutex);
-    if (GetDBPtr() == nullptr)
-        return false;
-    AutoTransaction transaction(*this, false);
+    Transaction transaction(*this);
     return transaction.IsOpen() && WriteValue(*this, kAliases, id, alias) && RemoveAlias(*this, formerId) &&
            transaction.Commit();
 }
 
-bool CSqliteManager2::SetConfig(const std::string& key, const std::string& value)
+void CSqliteManager2::SetConfig(const std::string& key, const std::string& value)
 {
     const std::lock_guard lock(m_mutex);
-    return WriteValue(*this, kSettings, key, value);
+    WriteValue(*this, kSettings, key, value);
 }
 
 void CSqliteManager2::GetConfig(const std::string& key, std::string& value)

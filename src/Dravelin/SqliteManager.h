@@ -7,9 +7,9 @@
 
 /// Dravelin.db in the data directory: the names that the user has given to phones, and a table of settings.
 ///
-/// Any thread may call. A write says whether it was stored; one that was not leaves the database as it was (a full
-/// disk, say). A read reports nothing: one that cannot run leaves its output as it was, and so does a read that finds
-/// no row.
+/// Any thread may call. A write of an alias says whether it was stored; one that was not, on a full disk or a file that
+/// another program keeps busy, leaves the database as it was. The settings and the reads report nothing: one that
+/// cannot run leaves the database and its output as they were, and so does a read that finds no row.
 class CSqliteManager2 : public CSqliteDb {
 public:
     static CSqliteManager2* get_instance();
@@ -28,8 +28,7 @@ public:
     /// and otherwise neither did.
     bool MoveDeviceAlias(const std::string& formerId, const std::string& id, const std::string& alias);
 
-    /// True once it is stored.
-    bool SetConfig(const std::string& key, const std::string& value);
+    void SetConfig(const std::string& key, const std::string& value);
     void GetConfig(const std::string& key, std::string& value);
 
 private:

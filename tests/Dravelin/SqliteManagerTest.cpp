@@ -100,18 +100,14 @@ TEST_F(AliasStore, KeepsOneValueForEachSetting)
 TEST_F(AliasStore, AWriteSaysWhetherItWasStored)
 {
     ASSERT_TRUE(store.InsertDeviceAliasToDatabase("A", "Mira"));
-    ASSERT_TRUE(store.SetConfig("k", "first"));
     Run("pragma query_only = on"); // Reads still work.
     EXPECT_FALSE(store.InsertDeviceAliasToDatabase("A", "Other"));
     EXPECT_FALSE(store.InsertDeviceAliasToDatabase("B", "New"));
     EXPECT_FALSE(store.DeleteDeviceAliasToDatabase("A"));
     EXPECT_TRUE(store.DeleteDeviceAliasToDatabase("B"));
     EXPECT_FALSE(store.MoveDeviceAlias("A", "B", "Mira"));
-    EXPECT_FALSE(store.SetConfig("k", "second"));
-    EXPECT_FALSE(store.SetConfig("new", "value"));
     Run("pragma query_only = off");
     EXPECT_THAT(Aliases(), ElementsAre("A=Mira"));
-    EXPECT_THAT(Select("select KEY || '=' || VALUE from Config"), ElementsAre("k=first"));
     EXPECT_TRUE(store.DeleteDeviceAliasToDatabase("A"));
     EXPECT_THAT(Aliases(), IsEmpty());
 }
@@ -137,6 +133,21 @@ TEST_F(AliasStore, AMoveHappensWhollyOrNotAtAll)
     EXPECT_THAT(Aliases(), ElementsAre("phone=Early"));
     EXPECT_TRUE(store.MoveDeviceAlias("pairing", "phone", "Later"));
     EXPECT_THAT(Aliases(), ElementsAre("phone=Later"));
+}
+
+TEST_F(AliasStore, AMoveGivesUpWhileAnotherProgramReadsTheFile)
+{
+    ASSERT_TRUE(store.InsertDeviceAliasToDatabase("pairing", "Early"));
+    {
+        CSqliteDb other((folder / "Dravelin.db").c_str());
+        CSqliteOperator reading(other);
+        reading.PrepareSQL("select * from DeviceAlias");
+        ASSERT_TRUE(reading.Next());
+        EXPECT_FALSE(store.MoveDeviceAlias("pairing", "phone", "Early"));
+    }
+    EXPECT_THAT(Aliases(), ElementsAre("pairing=Early"));
+    EXPECT_TRUE(store.MoveDeviceAlias("pairing", "phone", "Early"));
+    EXPECT_THAT(Aliases(), ElementsAre("phone=Early"));
 }
 
 TEST_F(AliasStore, ThreadsThatNameTheSamePhonesLeaveOneRowEach)

@@ -133,8 +133,6 @@ TEST_F(Sqlite, TransactionIsRolledBackUnlessCommitted)
         AutoTransaction transaction(m_db, false);
         Run("insert into t values (" + std::to_string(commit) + ")");
         EXPECT_FALSE(AutoTransaction(m_db, false).Commit()); // A nested guard must not end the outer transaction.
-        EXPECT_FALSE(AutoTransaction(m_db, false).IsOpen());
-        EXPECT_TRUE(transaction.IsOpen());
         if (commit) {
             EXPECT_TRUE(transaction.Commit());
         }
