@@ -51,7 +51,7 @@ bool parseWhole(const std::string& text, Json::Value& root);
 /// memory as a whole tree. Any other root has no elements. When the result is false, some may have been visited.
 bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
 
-/// Like parseElements, but false also if anything but white space follows the value.
+/// Like parseElements, but false also if anything but white space or comments follows the value.
 bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
 
 // Reading. No read fails, whatever the kind of the value. A returned reference lives as long as `value`.

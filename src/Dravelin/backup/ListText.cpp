@@ -21,7 +21,7 @@ bool HasOneLine(const std::string& text)
 }
 
 /// As the reader takes one line: blank, or one array whose every element is an object, since any other would be no
-/// item, and a value after the array would not be read at all.
+/// item, and what follows the array on its line would not be read at all.
 bool IsSoundLine(const std::string& line)
 {
     if (IsBlank(line))

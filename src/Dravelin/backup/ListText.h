@@ -23,7 +23,7 @@ void ForEachStoredLine(const std::string& list, const std::function<void(const s
 std::size_t CountLists(const std::string& list);
 
 /// 0 if `text` reads back whole from a backup: each line of AsLine(text) blank, which is how the phone says that a
-/// list is empty, or a JSON array whose elements are all objects, with nothing but white space after it.
+/// list is empty, or a JSON array whose elements are all objects, with nothing but white space or comments after it.
 /// XErrorcode_Unauthorized for that status word, and XErrorcode_Failure for anything else.
 XErrorcode CheckList(const std::string& text);
 

@@ -479,7 +479,8 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
     const std::pair<std::string, std::string> oneLine[] = {
         {"69", R"([{"AlbumID":"7"}] [{"AlbumID":"8"}])"},
         {kPhotos, R"([{"Path":"/p/a","ShowName":"a.jpg"}][{"Path":"/p/b","ShowName":"b.jpg"}])"},
-        {"13", R"([{"APPPath":"/app/a","AppType":2,"PackageName":"com.a"}] [])"},
+        {"13", R"([{"APPPath":"/app/a","AppType":2,"PackageName":"com.a"}] [{"APPPath":"/app/b","AppType":2,)"
+               R"("PackageName":"com.b"}])"},
     };
     for (const auto& [command, reply] : oneLine) {
         script = pristine;
