@@ -7,6 +7,7 @@
 #include "json/JsonText.h"
 
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,22 @@ bool IsSoundLine(const std::string& line)
     return hasElements ? allItems : json::parseWhole(line, root) && root.isArray();
 }
 
+/// Hands `visit` the lines of a file's `content`, each without its line feed, as a restore reads them.
+void VisitLines(std::string content, const std::function<void(const std::string&)>& visit)
+{
+    if (!content.empty() && content.back() == '\n')
+        content.pop_back();
+
+    std::size_t start = 0;
+    for (auto end = content.find('\n'); end != std::string::npos; end = content.find('\n', start)) {
+        visit(content.substr(start, end - start));
+        start = end + 1;
+    }
+    // The last line is usually the only one, and far too long to copy.
+    if (start < content.size())
+        visit(content.erase(0, start));
+}
+
 } // namespace
 
 std::string AsLine(std::string list)
@@ -56,12 +73,7 @@ void ForEachStoredLine(const std::string& list, const std::function<void(const s
         visit(list);
         return;
     }
-    const std::string stored = AsLine(list);
-    for (std::size_t start = 0; start < stored.size();) {
-        const std::size_t end = stored.find('\n', start);
-        visit(stored.substr(start, end - start));
-        start = end + 1;
-    }
+    VisitLines(AsLine(list), visit);
 }
 
 std::size_t CountLists(const std::string& list)
@@ -87,16 +99,6 @@ bool ForEachLine(const std::string& path, const std::function<void(const std::st
     std::string content;
     if (!ku::filesystem::file_utility::is_file(path.c_str()) || !ReadWholeFile(path, content))
         return false;
-    if (!content.empty() && content.back() == '\n')
-        content.pop_back();
-
-    std::size_t start = 0;
-    for (auto end = content.find('\n'); end != std::string::npos; end = content.find('\n', start)) {
-        visit(content.substr(start, end - start));
-        start = end + 1;
-    }
-    // The last line is usually the only one, and far too long to copy.
-    if (start < content.size())
-        visit(content.erase(0, start));
+    VisitLines(std::move(content), visit);
     return true;
 }
