@@ -38,9 +38,9 @@ class IKorvexBackup;
 /// - A media deletion removes each item "ID" at the phone path "Path", and stops at the first failure or refusal.
 /// - `cancel` may be null. Set `*cancel` to 1 from any thread to stop. An import only hands it to each upload, and so
 ///   ends with the transport error that the host's service gives for a cancelled transfer.
-/// - A thumbnail, cover or icon is written as the phone sent it. A status word in its place leaves the file as it was,
-///   and none if there was none; after a transport failure the file may hold a part of it. An existing file is
-///   replaced from beside it, so its folder must be writable.
+/// - A thumbnail, cover or icon is written as the phone sent it, an empty one as an empty file. A status word in its
+///   place leaves the file as it was, and none if there was none; after a transport failure the file may hold a part
+///   of it. An existing file is replaced from beside it, so its folder must be writable.
 class IKorvexDevice {
 public:
     using ListSink = boost::shared_ptr<IGetInfoListCallback>;

@@ -44,7 +44,8 @@ public:
     /// asks for the sizes and, from the 501st file on, reports (files, file number, "Param", files, file number).
     ///
     /// A copy that fails, or for which the phone sends a status word, leaves no file. An existing file is replaced only
-    /// by a complete copy, which grows beside it, so its folder must be writable.
+    /// by a complete copy, which grows beside it, so its folder must be writable. An empty phone file is an empty local
+    /// file, also when the host's service writes none for an empty body.
     virtual XErrorcode CopyFileToLocal(std::string& files, int* cancel,
                                        boost::shared_ptr<IProgressCallback> progress) = 0;
 

@@ -23,8 +23,9 @@ public:
     /// The variables "type" and "data", not encoded. They belong in the query if `url` ends in "?".
     using Form = std::map<std::string, std::string>;
 
-    /// Writes the body of `url` to the file `localPath`; returns 0 only if all of it is there. `progress` (to be called
-    /// with `user`) and `cancel` may be null; `*cancel` becomes 1 to stop the transfer. `reserved` is 0.
+    /// Writes the body of `url` to the file `localPath`; returns 0 only if all of it is there. An empty body needs no
+    /// file: the add-in makes it. `progress` (to be called with `user`) and `cancel` may be null; `*cancel` becomes 1
+    /// to stop the transfer. `reserved` is 0.
     virtual int DownloadFile(const std::string& url, const std::string& localPath, NetCore_ProgressFunction progress,
                              void* user, int* cancel, int reserved, Form* form) = 0;
 

@@ -55,6 +55,9 @@ XErrorcode DownloadInto(const std::string& destination, std::uint64_t announcedS
     if (result == XErrorcode_Success) {
         if (const XErrorcode refusal = RefusalInFile(file.Path(), announcedSize); refusal != XErrorcode_Success)
             return refusal;
+        // A host that opens the file when the first data arrives leaves none for an empty body.
+        if (!EntryExists(file.Path()) && !file.Write(""))
+            return XErrorcode_Failure;
     } else if (unfinished == Unfinished::Removed) {
         return result;
     }

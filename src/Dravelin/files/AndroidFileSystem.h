@@ -21,8 +21,8 @@ enum class Unfinished {
 
 /// Has `download` write the file for `destination` at the path that it is given, and judges what arrived. A status word
 /// that arrives in place of the file is the result, and leaves the destination as it was; `announcedSize`, the file's
-/// size as the phone gave it (0 if unknown), tells that from a file with the same content. An existing file is
-/// replaced from beside it.
+/// size as the phone gave it (0 if unknown), tells that from a file with the same content. A download that succeeds
+/// with nothing written is an empty file. An existing file is replaced from beside it.
 XErrorcode DownloadInto(const std::string& destination, std::uint64_t announcedSize, PendingFile::Growth growth,
                         Unfinished unfinished, const std::function<XErrorcode(const std::string& path)>& download);
 

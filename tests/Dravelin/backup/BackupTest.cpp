@@ -403,6 +403,21 @@ TEST_F(Backup, AFolderOrFileThatCannotBeMadeIsAFailure)
     EXPECT_THAT(ListFiles(working.Path()), IsEmpty());
 }
 
+TEST_F(Backup, AnEmptyFileIsSavedEmptyWhenTheHostWritesNoFileForIt)
+{
+    net->writesEmptyFiles = false;
+    script[R"(27 {"Path":"/p/a"})"] = {""};
+    script[R"(27 {"Path":"/app/a"})"] = {""};
+    Fill({{"APKs/com.a.apk", "an earlier package"}});
+
+    EXPECT_EQ(BackUp(), 0);
+
+    Files expected = kWhole;
+    expected["photos/5/a.jpg"] = "";
+    expected["APKs/com.a.apk"] = "";
+    EXPECT_EQ(Saved(), expected);
+}
+
 TEST_F(Backup, AnEmptyAlbumIsNoFailureAndNoAlbumEndsTheRun)
 {
     const std::pair<const char*, XErrorcode> cases[] = {{"[]", 0}, {"", 0}, {"{}", -1}, {"null", -1}, {"7", -1}};

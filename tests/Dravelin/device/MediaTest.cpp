@@ -100,6 +100,38 @@ TEST_F(Media, PicturesAreDownloadedToTheGivenFile)
     }
 }
 
+TEST_F(Media, AnEmptyPictureIsAnEmptyFileWhenTheHostWritesNoFileForIt)
+{
+    net->writesEmptyFiles = false;
+    std::string id = "4";
+    std::string path = "/p/a";
+    const std::pair<std::string, std::function<XErrorcode(std::string&)>> downloads[] = {
+        {"photo", [&](std::string& file) { return device->GetPhotoShortcut(id, 96, file, path); }},
+        {"video", [&](std::string& file) { return device->GetVideoShortcut(id, 96, file, path); }},
+        {"music", [&](std::string& file) { return device->GetMusicShortcut(id, 96, file, path); }},
+        {"icon", [&](std::string& file) { return device->GetAPPIcon(id, 72, file); }},
+        {"mirror", [&](std::string& file) { return device->GetMirrorScreenShort(file, out, 122); }},
+    };
+    std::filesystem::create_directory(folder);
+    Files expected;
+    for (const auto& [name, download] : downloads) {
+        SCOPED_TRACE(name);
+        std::string fresh = In(name + " fresh");
+        std::string earlier = In(name + " earlier");
+        std::string kept = In(name + " kept");
+        std::string lost = In(name + " lost");
+        Fill({{name + " earlier", "an earlier picture"}, {name + " kept", "a kept picture"}});
+        net->AlwaysAnswer("");
+        EXPECT_EQ(download(fresh), 0);
+        EXPECT_EQ(download(earlier), 0);
+        net->AlwaysAnswer("", kTimedOut);
+        EXPECT_EQ(download(kept), 5028);
+        EXPECT_EQ(download(lost), 5028);
+        expected.insert({{name + " fresh", ""}, {name + " earlier", ""}, {name + " kept", "a kept picture"}});
+    }
+    EXPECT_EQ(Contents(), expected);
+}
+
 TEST_F(Media, ADeletionStopsAtTheFirstFileThatStays)
 {
     std::string files = R"([{"ID":"1","Path":"/a"},{"ID":"2","Path":"/b"}])";

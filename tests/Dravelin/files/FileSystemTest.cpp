@@ -164,6 +164,20 @@ TEST_F(CopyToLocal, AFailedCopyIsReportedAndLeavesItsDestinationAsItWas)
     EXPECT_TRUE(log.Has("android device CopyFileToComputer errorcode:5018"));
 }
 
+TEST_F(CopyToLocal, AnEmptyFileArrivesEmptyWhenTheHostWritesNoFileForIt)
+{
+    net->writesEmptyFiles = false;
+    script["27"] = {""};
+    script[R"(27 {"Path":"3"})"] = {"", kTimedOut};
+    script[R"(27 {"Path":"4"})"] = {"", kTimedOut};
+    Fill({{"2", "old"}, {"4", "old"}});
+
+    EXPECT_EQ(Copy(2), 0);
+    EXPECT_EQ(Copy(4), 5028);
+
+    EXPECT_EQ(Contents(), (Files{{"1", ""}, {"2", ""}, {"4", "old"}}));
+}
+
 TEST_F(CopyToLocal, AFileThatReadsLikeAStatusWordIsKnownByItsSize)
 {
     script = {{"38", {R"({"Size":3})"}}, {"27", {"401"}}};

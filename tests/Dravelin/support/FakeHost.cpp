@@ -69,6 +69,8 @@ int FakeNet::DownloadFile(const std::string& url, const std::string& localPath, 
     const Request request = Transfer(Request::Download, url, localPath, cancel, *form);
     requests.Add(request);
     const Answer given = answer(request);
+    if (given.text.empty() && !writesEmptyFiles)
+        return given.error;
     std::ofstream file(localPath, std::ios::binary);
     if (!(file << given.text).flush())
         return kWriteError;

@@ -70,6 +70,8 @@ public:
     /// Set before the requests start. By default every reply is empty.
     std::function<Answer(const Request&)> answer = [](const Request&) { return Answer{}; };
     Recorded<Request> requests;
+    /// False for a host that opens the file only when data arrives, so that an empty body leaves no file at all.
+    bool writesEmptyFiles = true;
 
     void AlwaysAnswer(const std::string& text, int error = 0);
 
