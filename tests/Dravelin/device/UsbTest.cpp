@@ -188,6 +188,37 @@ TEST_F(Usb, ACompanionThatDoesNotStartIsNotForwarded)
     EXPECT_THAT(Forwards(), IsEmpty());
 }
 
+// A phone that speaks the shell protocol keeps its error stream apart from its output; one that does not mixes them.
+TEST_F(Usb, AStartIsJudgedByWhatThePhoneSaidOnEitherStream)
+{
+    const std::string component = "com.vantiqo.plintra/com.vantiqo.plintra.activity.MainActivity";
+    const BridgeAnswer missingClass{"Starting: Intent { act=android.intent.action.MAIN cmp=" + component + " }\n",
+                                    "Error type 3\nError: Activity class {" + component + "} does not exist.\n", 1};
+    const BridgeAnswer unresolved{"", "Error: Activity not started, unable to resolve Intent\r\n", 1};
+    const BridgeAnswer started{"Starting: Intent { act=android.intent.action.MAIN cmp=" + component + " }\r\n"};
+    const BridgeAnswer broughtToFront{
+        "Starting: Intent { cmp=" + component + " }\n",
+        "Warning: Activity not started, its current task has been brought to the front\n"};
+    const std::pair<BridgeAnswer, int> cases[] = {
+        {missingClass, 1007},
+        {unresolved, 1007},
+        {started, 0},
+        {broughtToFront, 0},
+    };
+    for (const char* features : {"shell_v2,cmd", "cmd"}) {
+        for (const auto& [answer, result] : cases) {
+            SCOPED_TRACE(std::string(features) + ": " + answer.out + answer.err);
+            Plug();
+            bridge.AddDevice({kSerial, "device", features});
+            bridge.Script(kSerial, "am start", answer);
+            EXPECT_EQ(Connect(), result);
+            EXPECT_THAT(Commands("am"),
+                        ElementsAre(Words{"am", "start", "-a", "android.intent.action.MAIN", "-n", component}));
+            EXPECT_THAT(Forwards(), SizeIs(result == 0 ? 2 : 0));
+        }
+    }
+}
+
 TEST_F(Usb, LogsEachStageOfTheConnectionAndOfTheScreenshot)
 {
     const LogCapture log;
