@@ -219,6 +219,36 @@ TEST_F(Usb, AStartIsJudgedByWhatThePhoneSaidOnEitherStream)
     }
 }
 
+TEST_F(Usb, AForwardThatTheServerRefusesIsAFailure)
+{
+    const struct {
+        const char* reason;
+        int which; // 0 for the HTTP port, 1 for the second port
+        int result;
+    } cases[] = {
+        {"device offline", 0, 1003},
+        {"device unauthorized", 1, 1003},
+        {"device not found", 0, -1},
+        {"closed", 1, -1},
+    };
+    Plug();
+    for (const auto& [reason, which, result] : cases) {
+        SCOPED_TRACE(reason);
+        device = MakeDevice(net, "");
+        const int port = _AtlModuleAndroid.GetNextLocalPort() + 1;
+        bridge.Refuse(forwardRequest + "tcp:" + std::to_string(port + which) + ";", reason);
+        EXPECT_EQ(Connect(), result);
+        EXPECT_THAT(Forwards(), SizeIs(which + 1));
+    }
+
+    // A refusal that is over leaves sound forwards, which behave as before.
+    device = MakeDevice(net, "");
+    const int port = _AtlModuleAndroid.GetNextLocalPort() + 1;
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_THAT(Forwards(), ElementsAre(Ports(port, 22283), Ports(port + 1, 22279)));
+    EXPECT_EQ(device->BaseAddress(), "http://127.0.0.1:" + std::to_string(port));
+}
+
 TEST_F(Usb, LogsEachStageOfTheConnectionAndOfTheScreenshot)
 {
     const LogCapture log;
@@ -348,11 +378,10 @@ TEST_F(Usb, AForwardGivesUpAfterAHundredPorts)
 {
     Plug();
     bridge.Refuse(forwardRequest, "cannot bind", 100);
-    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(Connect(), -1);
     const Words forwards = Forwards();
-    ASSERT_EQ(forwards.size(), 101U);
+    ASSERT_EQ(forwards.size(), 100U);
     EXPECT_THAT(forwards[99], HasSubstr(";tcp:22283"));
-    EXPECT_THAT(forwards[100], HasSubstr(";tcp:22279"));
     EXPECT_EQ(device->BaseAddress(), "http://127.0.0.1:-1");
 }
 
