@@ -65,9 +65,11 @@ public:
     /// XErrorcode_DeviceOffline if it is listed but not ready (offline or not allowed). Installs Resources/pendrel.apk
     /// of the working directory if the companion is missing or older than ApkVersion under [Korvex] in Korvex.ini; that
     /// counts as done only when the package manager's verdict line is "Success" (else XErrorcode_InstallRefused or
-    /// XErrorcode_NoPhone). Then starts it (XErrorcode_StartFailed) and forwards its ports; a forward that fails shows
-    /// only in the requests that follow. That takes seconds, and reports (4, step, `text`, 0, 0) for the steps 1, 3
-    /// and 4.
+    /// XErrorcode_NoPhone). Then starts it (XErrorcode_StartFailed if the phone mentions an error, on its output or on
+    /// its error stream) and forwards its ports: a local port that is taken is replaced by the next, up to a hundred
+    /// times; a forward refused otherwise gives XErrorcode_DeviceOffline for a phone that is offline or not allowed,
+    /// and XErrorcode_Failure for any other reason or when no port could be had. That takes seconds, and reports
+    /// (4, step, `text`, 0, 0) for the steps 1, 3 and 4.
     /// Here and wherever the debug bridge is used, its server Tavrosd is started from the working directory if none
     /// answers, and the phone's shell commands read the process's standard input.
     virtual XErrorcode ConnectToDevice(ProgressSink progress, std::string& text) = 0;

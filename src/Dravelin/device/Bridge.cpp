@@ -19,7 +19,10 @@ std::string QuoteForCommandLine(const std::string& value)
     return word + '"';
 }
 
-std::string QuoteForPhoneShell(const std::string& value)
+namespace {
+
+/// `value` as one argument of the phone's shell, with nothing expanded.
+std::string SingleQuoted(const std::string& value)
 {
     std::string argument = "'";
     for (const char c : value) {
@@ -28,7 +31,14 @@ std::string QuoteForPhoneShell(const std::string& value)
         else
             argument += c;
     }
-    return QuoteForCommandLine(argument + '\'');
+    return argument + '\'';
+}
+
+} // namespace
+
+std::string QuoteForPhoneShell(const std::string& value)
+{
+    return QuoteForCommandLine(SingleQuoted(value));
 }
 
 std::string RunBridge(const std::string& commandLine)
@@ -45,7 +55,11 @@ std::string RunOnPhone(const std::string& serial, const std::string& command)
 
 std::string StartActivity(const std::string& serial, const std::string& component)
 {
-    return RunOnPhone(serial, "shell am start -a android.intent.action.MAIN -n " + QuoteForPhoneShell(component));
+    // "am" says on its error stream that a start failed. Over the shell protocol that stream never reaches the output,
+    // so the phone's shell folds it into the standard output. The redirection rides in a quoted word, because the
+    // command line refuses ">" and "&" outside quotes; the phone's shell gets the words joined and reads it there.
+    return RunOnPhone(serial, "shell am start -a android.intent.action.MAIN -n " +
+                                  QuoteForCommandLine(SingleQuoted(component) + " 2>&1"));
 }
 
 bool Mentions(const std::string& output, const char* text)

@@ -20,7 +20,7 @@ std::string RunBridge(const std::string& commandLine);
 /// The same for the phone `serial`.
 std::string RunOnPhone(const std::string& serial, const std::string& command);
 
-/// Starts "package/activity" and gives what the phone printed.
+/// Starts "package/activity" and gives what the phone printed, on its error stream as well as on its output.
 std::string StartActivity(const std::string& serial, const std::string& component);
 
 /// Whether `text` occurs in `output`, in whatever letter case.

@@ -85,9 +85,32 @@ XErrorcode InstallCompanion(const std::string& serial)
     return failure;
 }
 
+/// What a refused forward means. The first match decides, without regard to case; any other refusal is a failure.
+constexpr std::pair<const char*, XErrorcode> kForwardRefusals[] = {
+    {"device offline", XErrorcode_DeviceOffline},
+    {"device unauthorized", XErrorcode_DeviceOffline},
+};
+
+/// The debug-bridge client writes to the output of a forward only to say why the server refused it.
+XErrorcode JudgeForward(const std::string& output)
+{
+    if (output.find_first_not_of(" \t\r\n") == std::string::npos)
+        return XErrorcode_Success;
+    for (const auto& [text, result] : kForwardRefusals) {
+        if (Mentions(output, text))
+            return result;
+    }
+    return XErrorcode_Failure;
+}
+
+struct Forwarded {
+    XErrorcode result;
+    int port;
+};
+
 /// Forwards `localPort`, or a new one if there is none or it is taken, and gives the port that it came to. After giving
 /// up that is kNoPort, so that no request goes to the program that holds the last one tried.
-int Forward(const std::string& serial, int localPort, int phonePort)
+Forwarded Forward(const std::string& serial, int localPort, int phonePort)
 {
     constexpr int kNoPort = CKorvexAndroidDevice::kNoPort;
     for (int attempt = 0; attempt < kForwardAttempts; ++attempt) {
@@ -96,10 +119,11 @@ int Forward(const std::string& serial, int localPort, int phonePort)
         if (localPort == 0)
             break;
         const std::string command = "forward tcp:" + std::to_string(localPort) + " tcp:" + std::to_string(phonePort);
-        if (!Mentions(RunOnPhone(serial, command), "cannot bind"))
-            return localPort;
+        const std::string output = RunOnPhone(serial, command);
+        if (!Mentions(output, "cannot bind"))
+            return {JudgeForward(output), localPort};
     }
-    return kNoPort;
+    return {XErrorcode_Failure, kNoPort};
 }
 
 } // namespace
@@ -130,14 +154,18 @@ XErrorcode CKorvexAndroidDevice::ConnectOverUsb(const ProgressSink& progress, co
     if (Mentions(StartActivity(serial, std::string(companion.package) + "/" + companion.activity), "error"))
         return XErrorcode_StartFailed;
     Pause(500ms);
-    InterAndroidForward();
-    return XErrorcode_Success;
+    return InterAndroidForward();
 }
 
-void CKorvexAndroidDevice::InterAndroidForward()
+XErrorcode CKorvexAndroidDevice::InterAndroidForward()
 {
     const CompanionSettings companion = _AtlModuleAndroid.Companion();
     const std::string serial = AdbSerial();
-    m_httpPort = Forward(serial, m_httpPort, companion.httpPort);
-    m_secondPort = Forward(serial, m_secondPort, companion.secondPort);
+    const Forwarded http = Forward(serial, m_httpPort, companion.httpPort);
+    m_httpPort = http.port;
+    if (http.result != XErrorcode_Success)
+        return http.result;
+    const Forwarded second = Forward(serial, m_secondPort, companion.secondPort);
+    m_secondPort = second.port;
+    return second.result;
 }

@@ -188,6 +188,67 @@ TEST_F(Usb, ACompanionThatDoesNotStartIsNotForwarded)
     EXPECT_THAT(Forwards(), IsEmpty());
 }
 
+// A phone that speaks the shell protocol keeps its error stream apart from its output; one that does not mixes them.
+TEST_F(Usb, AStartIsJudgedByWhatThePhoneSaidOnEitherStream)
+{
+    const std::string component = "com.vantiqo.plintra/com.vantiqo.plintra.activity.MainActivity";
+    const BridgeAnswer missingClass{"Starting: Intent { act=android.intent.action.MAIN cmp=" + component + " }\n",
+                                    "Error type 3\nError: Activity class {" + component + "} does not exist.\n", 1};
+    const BridgeAnswer unresolved{"", "Error: Activity not started, unable to resolve Intent\r\n", 1};
+    const BridgeAnswer started{"Starting: Intent { act=android.intent.action.MAIN cmp=" + component + " }\r\n"};
+    const BridgeAnswer broughtToFront{
+        "Starting: Intent { cmp=" + component + " }\n",
+        "Warning: Activity not started, its current task has been brought to the front\n"};
+    const std::pair<BridgeAnswer, int> cases[] = {
+        {missingClass, 1007},
+        {unresolved, 1007},
+        {started, 0},
+        {broughtToFront, 0},
+    };
+    for (const char* features : {"shell_v2,cmd", "cmd"}) {
+        for (const auto& [answer, result] : cases) {
+            SCOPED_TRACE(std::string(features) + ": " + answer.out + answer.err);
+            Plug();
+            bridge.AddDevice({kSerial, "device", features});
+            bridge.Script(kSerial, "am start", answer);
+            EXPECT_EQ(Connect(), result);
+            EXPECT_THAT(Commands("am"),
+                        ElementsAre(Words{"am", "start", "-a", "android.intent.action.MAIN", "-n", component}));
+            EXPECT_THAT(Forwards(), SizeIs(result == 0 ? 2 : 0));
+        }
+    }
+}
+
+TEST_F(Usb, AForwardThatTheServerRefusesIsAFailure)
+{
+    const struct {
+        const char* reason;
+        int which; // 0 for the HTTP port, 1 for the second port
+        int result;
+    } cases[] = {
+        {"device offline", 0, 1003},
+        {"device unauthorized", 1, 1003},
+        {"device not found", 0, -1},
+        {"closed", 1, -1},
+    };
+    Plug();
+    for (const auto& [reason, which, result] : cases) {
+        SCOPED_TRACE(reason);
+        device = MakeDevice(net, "");
+        const int port = _AtlModuleAndroid.GetNextLocalPort() + 1;
+        bridge.Refuse(forwardRequest + "tcp:" + std::to_string(port + which) + ";", reason);
+        EXPECT_EQ(Connect(), result);
+        EXPECT_THAT(Forwards(), SizeIs(which + 1));
+    }
+
+    // A refusal that is over leaves sound forwards, which behave as before.
+    device = MakeDevice(net, "");
+    const int port = _AtlModuleAndroid.GetNextLocalPort() + 1;
+    EXPECT_EQ(Connect(), 0);
+    EXPECT_THAT(Forwards(), ElementsAre(Ports(port, 22283), Ports(port + 1, 22279)));
+    EXPECT_EQ(device->BaseAddress(), "http://127.0.0.1:" + std::to_string(port));
+}
+
 TEST_F(Usb, LogsEachStageOfTheConnectionAndOfTheScreenshot)
 {
     const LogCapture log;
@@ -317,11 +378,10 @@ TEST_F(Usb, AForwardGivesUpAfterAHundredPorts)
 {
     Plug();
     bridge.Refuse(forwardRequest, "cannot bind", 100);
-    EXPECT_EQ(Connect(), 0);
+    EXPECT_EQ(Connect(), -1);
     const Words forwards = Forwards();
-    ASSERT_EQ(forwards.size(), 101U);
+    ASSERT_EQ(forwards.size(), 100U);
     EXPECT_THAT(forwards[99], HasSubstr(";tcp:22283"));
-    EXPECT_THAT(forwards[100], HasSubstr(";tcp:22279"));
     EXPECT_EQ(device->BaseAddress(), "http://127.0.0.1:-1");
 }
 
