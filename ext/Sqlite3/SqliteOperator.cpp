@@ -223,9 +223,21 @@ int CSqliteOperator::Step()
     return m_statement ? sqlite3_step(m_statement.get()) : SQLITE_ERROR;
 }
 
+CSqliteOperator::Fetched CSqliteOperator::Fetch()
+{
+    switch (Step()) {
+    case SQLITE_ROW:
+        return Fetched::Row;
+    case SQLITE_DONE:
+        return Fetched::End;
+    default:
+        return Fetched::Failed;
+    }
+}
+
 bool CSqliteOperator::Next()
 {
-    return Step() == SQLITE_ROW;
+    return Fetch() == Fetched::Row;
 }
 
 bool CSqliteOperator::Execute()

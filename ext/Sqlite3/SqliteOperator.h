@@ -76,7 +76,16 @@ public:
     CSqliteOperator& operator>>(CVariant& buffer);
     CSqliteOperator& operator>>(tagBlob& blob);
 
-    /// True when a row is ready.
+    /// What a step came to.
+    enum class Fetched {
+        Row,    ///< A row is ready to be read.
+        End,    ///< There are no more rows; the statement has run to its end.
+        Failed, ///< The step failed (a busy or unreadable file, no statement), which is no proof that rows are missing.
+    };
+    /// Steps once.
+    Fetched Fetch();
+
+    /// True when a row is ready. Says no both when there are no more rows and when the step failed: see Fetch.
     bool Next();
 
     /// Runs a statement that gives no rows and makes it ready to be bound again. Does not wait for a busy database.

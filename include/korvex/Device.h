@@ -82,9 +82,11 @@ public:
     /// "PrivateIP","Resolution","Root","SDKVersionID","SDKVersionName","SerialNum"} with the sizes "APKSize",
     /// "AudioSize","EBookSize","MemoryAvaSize","MemorySize","PicSize","SDAvaSize","SDSize","VideoSize", and remembers
     /// the name, chosen as by GetDeviceName, under the serial number; if that cannot be stored (a full disk, say), the
-    /// result is still 0 and the remembered name stays as it was. Over USB "PrivateIP" and "Port" are the local end
-    /// of the forward. Any other reply that is not JSON gives empty texts and zeros. A status word leaves `json`, the
-    /// phone's lasting id and its remembered name as they were.
+    /// result is still 0 and the remembered name stays as it was. If a remembered name cannot be read (another program
+    /// keeps the file busy for longer than a moment), the result is still 0 and "DeviceName" is chosen as though that
+    /// name were not there, but nothing is stored. Over USB "PrivateIP" and "Port" are the local end of the forward.
+    /// Any other reply that is not JSON gives empty texts and zeros. A status word leaves `json`, the phone's lasting
+    /// id and its remembered name as they were.
     virtual XErrorcode GetDeviceInfo(int detail, std::string& json) = 0;
 
     /// Says goodbye to the phone and ends its notices; a second call returns 0 and sends nothing. The phone's answer
@@ -104,7 +106,8 @@ public:
     /// XErrorcode_Failure if the name could not be stored (a full disk, say), and then the earlier name stays.
     virtual XErrorcode SetDeviceName(std::string& name) = 0;
     /// The user's name for the phone, else its own, else brand and model, and 0; "android" and 0 if it does not
-    /// answer. A status word is a refusal, as everywhere, and leaves `name` and the phone's lasting id as they were.
+    /// answer. A user's name that cannot be read (the file kept busy) counts as none, and stays remembered. A status
+    /// word is a refusal, as everywhere, and leaves `name` and the phone's lasting id as they were.
     virtual XErrorcode GetDeviceName(std::string& name) = 0;
     /// Does nothing on Android; 0.
     virtual XErrorcode ZipDirToOneFile(std::string&, std::string&) = 0;

@@ -3,9 +3,15 @@
 #include "DravelinModule.h"
 #include "filesystem/path_utility.h"
 
+#include <sqlite3.h>
+
 #include <iterator>
 
 namespace {
+
+// How long a statement waits for a file that another program keeps busy. Its callers hold a device's lock, and one
+// call runs a few statements, so this stays short: a moment's lock is waited out, a long one makes the call fail.
+constexpr int kBusyWaitMs = 50;
 
 constexpr const char* CREATE_TABLE_DEVICEALIAS = "create table DeviceAlias (ID text, \t\t Alias  text);";
 constexpr const char* CREATE_TABLE_CONFIG = "create table Config (KEY text, \t\t VALUE  text);";
@@ -44,6 +50,43 @@ CSqliteOperator Prepare(CSqliteDb& db, const char* sql, const Texts&... paramete
     return statement;
 }
 
+/// Rolled back at the end of the scope unless committed. Unlike AutoTransaction it gives up on a busy file as a single
+/// statement does, since its caller holds a device's lock and another program may keep the file open for long.
+class Transaction {
+public:
+    explicit Transaction(CSqliteDb& db) : m_db(db), m_begun(Prepare(db, "begin transaction").Execute()) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction()
+    {
+        if (IsOpen())
+            Prepare(m_db, "rollback transaction").Execute();
+    }
+
+    /// False once SQLite has rolled it back by itself, as it may after an I/O error or on a full disk: a statement run
+    /// then would be stored on its own.
+    bool IsOpen() const { return m_begun && sqlite3_get_autocommit(m_db.GetDBPtr()) == 0; }
+
+    /// True if the changes are stored. A commit that the file refuses leaves the transaction to be rolled back.
+    bool Commit()
+    {
+        if (!IsOpen() || !Prepare(m_db, "commit transaction").Execute())
+            return false;
+        m_begun = false;
+        return true;
+    }
+
+private:
+    CSqliteDb& m_db;
+    bool m_begun;
+};
+
+/// Runs a statement that changes the file; within a transaction, only while it is still open.
+bool Change(CSqliteOperator statement, const Transaction* within)
+{
+    return (within == nullptr || within->IsOpen()) && statement.Execute();
+}
+
 enum class Lookup {
     Found,
     Missing,
@@ -52,63 +95,47 @@ enum class Lookup {
 
 Lookup Find(CSqliteDb& db, const Statements& table, const std::string& key)
 {
-    // Execute is done only once there is no row to give, so a lookup that fails is not taken for one that finds none.
-    if (Prepare(db, table.find, key).Execute())
+    switch (Prepare(db, table.find, key).Fetch()) {
+    case CSqliteOperator::Fetched::Row:
+        return Lookup::Found;
+    case CSqliteOperator::Fetched::End:
         return Lookup::Missing;
-    return Prepare(db, table.find, key).Next() ? Lookup::Found : Lookup::Failed;
+    default:
+        return Lookup::Failed;
+    }
 }
 
-void ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, std::string& value)
+/// False when the read failed; `value` is then as it was, as it is when there is no row.
+bool ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, std::string& value)
 {
     CSqliteOperator row = Prepare(db, table.read, key);
-    if (row.Next())
+    switch (row.Fetch()) {
+    case CSqliteOperator::Fetched::Row:
         row >> value;
+        return true;
+    case CSqliteOperator::Fetched::End:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value)
+bool WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value,
+                const Transaction* within = nullptr)
 {
     const Lookup row = Find(db, table, key);
     if (row == Lookup::Found)
-        return Prepare(db, table.update, value, key).Execute();
-    return row == Lookup::Missing && Prepare(db, table.insert, key, value).Execute();
+        return Change(Prepare(db, table.update, value, key), within);
+    return row == Lookup::Missing && Change(Prepare(db, table.insert, key, value), within);
 }
 
-bool RemoveAlias(CSqliteDb& db, const std::string& id)
+bool RemoveAlias(CSqliteDb& db, const std::string& id, const Transaction* within = nullptr)
 {
     const Lookup row = Find(db, kAliases, id);
     if (row == Lookup::Found)
-        return Prepare(db, "delete from DeviceAlias where ID=?1", id).Execute();
+        return Change(Prepare(db, "delete from DeviceAlias where ID=?1", id), within);
     return row == Lookup::Missing;
 }
-
-/// Rolled back at the end of the scope unless committed. Unlike AutoTransaction it gives up on a busy file as a single
-/// statement does, since its caller holds a device's lock and another program may keep the file open for long.
-class Transaction {
-public:
-    explicit Transaction(CSqliteDb& db) : m_db(db), m_open(Prepare(db, "begin transaction").Execute()) {}
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    ~Transaction()
-    {
-        if (m_open)
-            Prepare(m_db, "rollback transaction").Execute();
-    }
-
-    bool IsOpen() const { return m_open; }
-
-    /// True if the changes are stored. A commit that the file refuses leaves the transaction to be rolled back.
-    bool Commit()
-    {
-        if (!m_open || !Prepare(m_db, "commit transaction").Execute())
-            return false;
-        m_open = false;
-        return true;
-    }
-
-private:
-    CSqliteDb& m_db;
-    bool m_open;
-};
 
 } // namespace
 
@@ -123,16 +150,18 @@ void CSqliteManager2::Init()
     const std::string folder = _AtlModuleAndroid.DataDirectory();
     const std::lock_guard lock(m_mutex);
     Open(ku::filesystem::path_utility::combine(folder.c_str(), "Dravelin.db", "/").c_str());
+    if (GetDBPtr() != nullptr)
+        sqlite3_busy_timeout(GetDBPtr(), kBusyWaitMs);
     for (std::size_t i = 0; i < std::size(s_szTableName); ++i) {
         if (!IsTableExist(s_szTableName[i]))
             Prepare(*this, szCreateTableSQL[i]).Execute();
     }
 }
 
-void CSqliteManager2::ReadDeviceAlias(const std::string& id, std::string& alias)
+bool CSqliteManager2::ReadDeviceAlias(const std::string& id, std::string& alias)
 {
     const std::lock_guard lock(m_mutex);
-    ReadValue(*this, kAliases, id, alias);
+    return ReadValue(*this, kAliases, id, alias);
 }
 
 bool CSqliteManager2::InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias)
@@ -152,8 +181,8 @@ bool CSqliteManager2::MoveDeviceAlias(const std::string& formerId, const std::st
     // Under the mutex, so that no other write on this connection joins the transaction and shares its fate.
     const std::lock_guard lock(m_mutex);
     Transaction transaction(*this);
-    return transaction.IsOpen() && WriteValue(*this, kAliases, id, alias) && RemoveAlias(*this, formerId) &&
-           transaction.Commit();
+    return transaction.IsOpen() && WriteValue(*this, kAliases, id, alias, &transaction) &&
+           RemoveAlias(*this, formerId, &transaction) && transaction.Commit();
 }
 
 void CSqliteManager2::SetConfig(const std::string& key, const std::string& value)

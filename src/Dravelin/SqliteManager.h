@@ -7,9 +7,10 @@
 
 /// Dravelin.db in the data directory: the names that the user has given to phones, and a table of settings.
 ///
-/// Any thread may call. A write of an alias says whether it was stored; one that was not, on a full disk or a file that
-/// another program keeps busy, leaves the database as it was. The settings and the reads report nothing: one that
-/// cannot run leaves the database and its output as they were, and so does a read that finds no row.
+/// Any thread may call. A statement waits a moment (a twentieth of a second) for a file that another program keeps
+/// busy, then fails. A write of an alias says whether it was stored; one that was not, on a full disk or a busy file,
+/// leaves the database as it was. A read of an alias says whether it could read. The settings report nothing: one
+/// that cannot run leaves the database and its output as they were, and so does a read that finds no row.
 class CSqliteManager2 : public CSqliteDb {
 public:
     static CSqliteManager2* get_instance();
@@ -19,7 +20,9 @@ public:
     /// The connection stays open until the process ends, because devices may outlive their monitor.
     void UnInit() {}
 
-    void ReadDeviceAlias(const std::string& id, std::string& alias);
+    /// Puts the alias of `id` in `alias`, or leaves `alias` as it is if there is none. False if the file could not be
+    /// read, which is no proof that `id` has none: `alias` is then as it was.
+    bool ReadDeviceAlias(const std::string& id, std::string& alias);
     /// Replaces the alias if `id` has one. True once it is stored.
     bool InsertDeviceAliasToDatabase(const std::string& id, const std::string& alias);
     /// True when `id` has no alias left; an id that had none needs no write, so this holds even where none can be made.

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -11,6 +12,83 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
+
+/// While it lives, the connections opened take files on which one chosen read, write or sync fails, as on a failing
+/// disk. SQLite answers some of these errors by rolling back the whole transaction.
+class FailingDisk {
+public:
+    FailingDisk() : m_base(sqlite3_vfs_find(nullptr)), m_vfs(*m_base)
+    {
+        s_disk = this;
+        m_vfs.zName = "failing";
+        m_vfs.szOsFile = static_cast<int>(sizeof(File)) + m_base->szOsFile;
+        m_vfs.xOpen = Open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+    ~FailingDisk()
+    {
+        sqlite3_vfs_unregister(&m_vfs);
+        s_disk = nullptr;
+    }
+
+    /// The `n`th read, write or sync from now fails; with 0 none does.
+    void FailAt(int n) { m_countdown = n; }
+    bool Failed() const { return m_countdown == 0; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+
+    static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->Real(); }
+
+    static bool Fails() { return s_disk->m_countdown > 0 && --s_disk->m_countdown == 0; }
+
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        sqlite3_file* real = Real(file);
+        const int result = s_disk->m_base->xOpen(s_disk->m_base, name, real, flags, outFlags);
+        file->pMethods = real->pMethods != nullptr ? &kMethods : nullptr;
+        return result;
+    }
+
+    // Version 1: neither shared memory nor memory mapping, which the store does not use.
+    static constexpr sqlite3_io_methods kMethods = {
+        1,
+        [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+        [](sqlite3_file* f, void* data, int count, sqlite3_int64 offset) {
+            return Fails() ? SQLITE_IOERR_READ : Real(f)->pMethods->xRead(Real(f), data, count, offset);
+        },
+        [](sqlite3_file* f, const void* data, int count, sqlite3_int64 offset) {
+            return Fails() ? SQLITE_IOERR_WRITE : Real(f)->pMethods->xWrite(Real(f), data, count, offset);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); },
+        [](sqlite3_file* f, int flags) {
+            return Fails() ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
+        },
+        [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); },
+        [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xLock(Real(f), lock); },
+        [](sqlite3_file* f, int lock) { return Real(f)->pMethods->xUnlock(Real(f), lock); },
+        [](sqlite3_file* f, int* held) { return Real(f)->pMethods->xCheckReservedLock(Real(f), held); },
+        [](sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+
+    static inline FailingDisk* s_disk = nullptr;
+    sqlite3_vfs* m_base;
+    sqlite3_vfs m_vfs;
+    int m_countdown = 0;
+};
 
 class AliasStore : public testing::Test {
 protected:
@@ -97,6 +175,24 @@ TEST_F(AliasStore, KeepsOneValueForEachSetting)
     EXPECT_THAT(Select("select KEY || '=' || VALUE from Config"), ElementsAre("a=second", "b=other"));
 }
 
+TEST_F(AliasStore, AReadSaysWhetherItCouldRead)
+{
+    ASSERT_TRUE(store.InsertDeviceAliasToDatabase("A", "Mira"));
+    std::string alias = "untouched";
+    {
+        // Held for longer than the store waits.
+        CSqliteDb other((folder / "Dravelin.db").c_str());
+        AutoTransaction lock(other, true);
+        EXPECT_FALSE(store.ReadDeviceAlias("A", alias));
+        EXPECT_FALSE(store.ReadDeviceAlias("B", alias));
+        EXPECT_EQ(alias, "untouched");
+    }
+    EXPECT_TRUE(store.ReadDeviceAlias("B", alias));
+    EXPECT_EQ(alias, "untouched");
+    EXPECT_TRUE(store.ReadDeviceAlias("A", alias));
+    EXPECT_EQ(alias, "Mira");
+}
+
 TEST_F(AliasStore, AWriteSaysWhetherItWasStored)
 {
     ASSERT_TRUE(store.InsertDeviceAliasToDatabase("A", "Mira"));
@@ -133,6 +229,29 @@ TEST_F(AliasStore, AMoveHappensWhollyOrNotAtAll)
     EXPECT_THAT(Aliases(), ElementsAre("phone=Early"));
     EXPECT_TRUE(store.MoveDeviceAlias("pairing", "phone", "Later"));
     EXPECT_THAT(Aliases(), ElementsAre("phone=Later"));
+}
+
+TEST_F(AliasStore, AMoveThatMeetsAFailingDiskAnywhereHappensWhollyOrNotAtAll)
+{
+    FailingDisk disk;
+    OpenIn(folder.Path());
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 200);
+        ASSERT_TRUE(store.InsertDeviceAliasToDatabase("pairing", "Early"));
+        ASSERT_TRUE(store.InsertDeviceAliasToDatabase("phone", "Older"));
+        disk.FailAt(n);
+        const bool moved = store.MoveDeviceAlias("pairing", "phone", "Early");
+        const bool failed = disk.Failed();
+        disk.FailAt(0);
+        const std::vector<std::string> expected =
+            moved ? std::vector<std::string>{"phone=Early"} : std::vector<std::string>{"pairing=Early", "phone=Older"};
+        EXPECT_EQ(Aliases(), expected) << (moved ? "moved" : "not moved");
+        if (!failed) {
+            EXPECT_TRUE(moved);
+            break;
+        }
+    }
 }
 
 TEST_F(AliasStore, AMoveGivesUpWhileAnotherProgramReadsTheFile)

@@ -127,6 +127,27 @@ TEST_F(Sqlite, ExecuteGivesUpOnABusyDatabaseAndCanBeRepeated)
     EXPECT_THAT(Column(), ElementsAre("1"));
 }
 
+TEST_F(Sqlite, FetchTellsTheEndOfTheRowsFromAFailedStep)
+{
+    using Fetched = CSqliteOperator::Fetched;
+    ASSERT_TRUE(Run("insert into t values ('x')"));
+    CSqliteOperator query(m_db);
+    query.PrepareSQL("select a from t");
+    EXPECT_EQ(query.Fetch(), Fetched::Row);
+    EXPECT_EQ(query.Fetch(), Fetched::End);
+    query.Reset();
+    {
+        CSqliteDb other(m_path.c_str());
+        AutoTransaction lock(other, true);
+        EXPECT_EQ(query.Fetch(), Fetched::Failed);
+        EXPECT_FALSE(query.Next());
+    }
+    query.Reset();
+    EXPECT_TRUE(query.Next());
+    EXPECT_EQ(query.PrepareSQL("nonsense"), nullptr);
+    EXPECT_EQ(query.Fetch(), Fetched::Failed);
+}
+
 TEST_F(Sqlite, TransactionIsRolledBackUnlessCommitted)
 {
     for (const bool commit : {false, true}) {

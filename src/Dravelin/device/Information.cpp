@@ -51,14 +51,18 @@ Korvex_DeviceBasicInfo ReadBasicInfo(const std::string& reply)
     return info;
 }
 
-/// A name under the pairing's id was given since this pairing, so it is newer than one under the phone's own id.
-std::string ChooseName(const Korvex_DeviceBasicInfo& info, const std::string& uniqueId)
+/// The user's name for the phone, else its own, else brand and model. A name under the pairing's id was given since
+/// this pairing, so it is newer than one under the phone's own id. False if a stored name could not be read (another
+/// program keeps the file busy): `name` may then lack the user's, and must not be stored in place of it.
+bool ChooseName(const Korvex_DeviceBasicInfo& info, const std::string& uniqueId, std::string& name)
 {
-    std::string name = info.DeviceName;
-    if (!info.SerialNum.empty())
-        CSqliteManager2::get_instance()->ReadDeviceAlias(info.SerialNum, name);
-    CSqliteManager2::get_instance()->ReadDeviceAlias(uniqueId, name);
-    return name.empty() ? info.Brand + info.Model : name;
+    CSqliteManager2& store = *CSqliteManager2::get_instance();
+    name = info.DeviceName;
+    bool read = info.SerialNum.empty() || store.ReadDeviceAlias(info.SerialNum, name);
+    read = store.ReadDeviceAlias(uniqueId, name) && read;
+    if (name.empty())
+        name = info.Brand + info.Model;
+    return read;
 }
 
 /// Files `name` under the phone's lasting id, in place of a name that was given before that id was known. True once it
@@ -141,10 +145,13 @@ XErrorcode CKorvexAndroidDevice::DescribePhone(int detail, std::string& json, st
     {
         // One step, or a name given in between would be overwritten with the one before it.
         const std::lock_guard lock(m_mutex);
-        info.DeviceName = ChooseName(info, uniqueId);
-        // The description still arrived: a name that cannot be moved stays where ChooseName finds it next time.
-        if (!info.SerialNum.empty())
-            StoreName(info.SerialNum, uniqueId, info.DeviceName);
+        std::string name;
+        const bool read = ChooseName(info, uniqueId, name);
+        info.DeviceName = name;
+        // The description still arrived: a name that cannot be moved stays where ChooseName finds it next time, and
+        // one chosen without the stored names stays out of the file, where it would replace them.
+        if (read && !info.SerialNum.empty())
+            StoreName(info.SerialNum, uniqueId, name);
     }
 
     if (m_connectMode == ConnectMode_Usb) {
@@ -171,7 +178,7 @@ XErrorcode CKorvexAndroidDevice::GetDeviceName(std::string& name)
             return refusal;
         const Korvex_DeviceBasicInfo info = ReadBasicInfo(reply);
         const std::lock_guard lock(m_mutex);
-        name = ChooseName(info, m_descriptor->GetUniqueDeviceID());
+        ChooseName(info, m_descriptor->GetUniqueDeviceID(), name);
         m_descriptor->m_phoneId = info.SerialNum;
         return XErrorcode_Success;
     });

@@ -3,6 +3,9 @@
 #include "SqliteManager.h"
 #include "json/JsonText.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -203,6 +206,89 @@ TEST_F(Information, ANameGivenBeforeThePhoneIsKnownOutlivesAMoveThatFails)
     }
     EXPECT_EQ(DescribedName(), "Early");
     EXPECT_THAT(Rows(), ElementsAre("S1=Early"));
+}
+
+/// Another connection holds an exclusive lock on the file, as another program may for a moment, and lets go of it
+/// once the store has been refused `refusals` times: the store's reads fail, and whatever it writes after them lands.
+class LockedFile {
+public:
+    LockedFile(const std::string& path, int refusals) : m_other(path.c_str()), m_refusalsLeft(refusals)
+    {
+        EXPECT_EQ(sqlite3_exec(m_other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_busy_handler(*CSqliteManager2::get_instance(), Refused, this);
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    ~LockedFile()
+    {
+        sqlite3_busy_handler(*CSqliteManager2::get_instance(), nullptr, nullptr);
+        EXPECT_EQ(m_refusalsLeft, 0) << "the store was refused fewer times than expected";
+    }
+
+private:
+    static int Refused(void* self, int)
+    {
+        auto& file = *static_cast<LockedFile*>(self);
+        if (--file.m_refusalsLeft == 0)
+            sqlite3_exec(file.m_other, "commit", nullptr, nullptr, nullptr);
+        return 0; // Gives up at once.
+    }
+
+    CSqliteDb m_other;
+    int m_refusalsLeft;
+};
+
+TEST_F(Information, ANameThatCannotBeReadIsNeitherShownAsLostNorReplaced)
+{
+    std::string uniqueId;
+    device->GetIdentify(uniqueId);
+    CSqliteManager2& store = *CSqliteManager2::get_instance();
+    struct Case {
+        int failedReads;
+        const char* early;
+        const char* nameAfter;
+    };
+    // One failed read: the phone's id. Two: the pairing's id as well, where a name given since this pairing may be.
+    for (const Case& test : {Case{1, nullptr, "Mine"}, Case{2, "Early", "Early"}}) {
+        SCOPED_TRACE(test.failedReads);
+        ASSERT_TRUE(store.InsertDeviceAliasToDatabase("S1", "Mine"));
+        if (test.early != nullptr) {
+            ASSERT_TRUE(store.InsertDeviceAliasToDatabase(uniqueId, test.early));
+        }
+        const std::vector<std::string> before = Rows();
+        {
+            const LockedFile locked(dataFolder / "Dravelin.db", test.failedReads);
+            EXPECT_EQ(device->GetDeviceInfo(0, out), 0);
+        }
+        // The description arrived, named as though the user had named nothing.
+        EXPECT_EQ(Member(out, "SerialNum"), "S1");
+        EXPECT_EQ(Member(out, "DeviceName"), "Its own");
+        EXPECT_EQ(Rows(), before);
+
+        EXPECT_EQ(DescribedName(), test.nameAfter);
+        EXPECT_THAT(Rows(), ElementsAre(std::string("S1=") + test.nameAfter));
+    }
+}
+
+TEST_F(Information, AnotherProgramThatKeepsLockingTheFileNeverCostsTheUsersName)
+{
+    ASSERT_TRUE(CSqliteManager2::get_instance()->InsertDeviceAliasToDatabase("S1", "Mine"));
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        CSqliteDb file((dataFolder / "Dravelin.db").c_str());
+        while (!done) {
+            if (sqlite3_exec(file, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK)
+                sqlite3_exec(file, "commit", nullptr, nullptr, nullptr);
+            std::this_thread::yield();
+        }
+    });
+    for (int call = 0; call < 100; ++call) {
+        ASSERT_EQ(device->GetDeviceInfo(0, out), 0);
+        EXPECT_THAT(json::asString(Member(out, "DeviceName")), testing::AnyOf("Mine", "Its own"));
+    }
+    done = true;
+    other.join();
+    EXPECT_THAT(Rows(), ElementsAre("S1=Mine"));
 }
 
 TEST_F(Information, ANameGivenWhileThePhoneIsBeingDescribedIsKept)
