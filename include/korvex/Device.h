@@ -20,7 +20,8 @@ class IKorvexBackup;
 ///   sink throws. Where the phone's reply itself is handed on (lists, updates, album lists, listings, a Wi-Fi
 ///   screenshot, the mirror probe), 0 means that the phone answered, not that it agreed. Everywhere else its status
 ///   words are refusals: "401" gives XErrorcode_Unauthorized, "400" and "BAD REQUEST" give XErrorcode_Failure, and
-///   what the operation would fill or remember stays as it was.
+///   what the operation would fill or remember stays as it was. A status word is one with any white space or line
+///   feeds around it, and only then: "401\r\n" is a refusal, "4010" is not.
 /// - A request that loses the connection reconnects to the same phone and is sent once more, so it may arrive twice.
 ///   File transfers are not repeated.
 /// - Texts stay the caller's, and only those that it is said to fill are changed. Any sink may be empty. List and

@@ -4,6 +4,7 @@
 
 #include <korvex/Errorcode.h>
 
+#include <cstddef>
 #include <string_view>
 
 /// The "type" of a request, of a start command and of the pairing notice.
@@ -65,12 +66,56 @@ constexpr std::string_view kReplyRefused = "400";
 constexpr std::string_view kReplyUnauthorized = "401";
 constexpr std::string_view kReplyBadRequest = "BAD REQUEST";
 
+enum class StatusWord {
+    None,
+    Done,
+    Refused,
+    Unauthorized,
+    BadRequest,
+};
+
+/// What may surround a status word: the phone ends some with a line feed, or CR LF.
+constexpr std::string_view kSpaceAroundWords = " \t\n\v\f\r";
+constexpr std::size_t kLongestStatusWord = kReplyBadRequest.size();
+
+/// Which status word `reply` is, with any white space around it; None for any other reply. Only the ends of a reply
+/// are read, so a long list costs nothing.
+constexpr StatusWord StatusWordIn(std::string_view reply)
+{
+    const std::size_t first = reply.find_first_not_of(kSpaceAroundWords);
+    if (first == std::string_view::npos)
+        return StatusWord::None;
+    const std::string_view word = reply.substr(first, reply.find_last_not_of(kSpaceAroundWords) - first + 1);
+    if (word.size() > kLongestStatusWord)
+        return StatusWord::None;
+    if (word == kReplyDone)
+        return StatusWord::Done;
+    if (word == kReplyRefused)
+        return StatusWord::Refused;
+    if (word == kReplyUnauthorized)
+        return StatusWord::Unauthorized;
+    return word == kReplyBadRequest ? StatusWord::BadRequest : StatusWord::None;
+}
+
 /// The failure that `reply` stands for if it is a word of refusal; 0 for any other reply.
 constexpr XErrorcode RefusalIn(std::string_view reply)
 {
-    if (reply == kReplyUnauthorized)
+    switch (StatusWordIn(reply)) {
+    case StatusWord::Unauthorized:
         return XErrorcode_Unauthorized;
-    return reply == kReplyRefused || reply == kReplyBadRequest ? XErrorcode_Failure : XErrorcode_Success;
+    case StatusWord::Refused:
+    case StatusWord::BadRequest:
+        return XErrorcode_Failure;
+    default:
+        return XErrorcode_Success;
+    }
+}
+
+/// The failure of a request whose `reply` is not what was asked for: XErrorcode_Unauthorized if it is that status
+/// word, XErrorcode_Failure for anything else.
+constexpr XErrorcode FailureIn(std::string_view reply)
+{
+    return StatusWordIn(reply) == StatusWord::Unauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
 }
 
 /// `result` of a request, unless that went through and `reply` is a word of refusal.

@@ -103,7 +103,8 @@ private:
 
     void SetSource(const std::string& path)
     {
-        m_source = path.substr(0, path.find('\0')); // All that the pull will see of it.
+        // All that the pull will see of it, without white space around it such as the CR of a CR LF.
+        m_source = Trim(path.substr(0, path.find('\0')));
         if (m_directory.empty())
             return;
         m_file = local_name_for(m_source);

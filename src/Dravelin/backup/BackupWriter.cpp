@@ -68,7 +68,7 @@ XErrorcode CheckDescription(const std::string& reply)
     Json::Value parsed;
     if (reply.empty() || (json::parse(reply, parsed) && parsed.isObject()))
         return XErrorcode_Success;
-    return reply == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
+    return FailureIn(reply);
 }
 
 // A list reply of several values is stored as it came, and a restore reads every one of them, so the lists that the

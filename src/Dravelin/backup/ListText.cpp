@@ -89,7 +89,7 @@ XErrorcode CheckList(const std::string& text)
     ForEachStoredLine(text, [&](const std::string& line) { sound = sound && IsSoundLine(line); });
     if (sound)
         return XErrorcode_Success;
-    return text == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
+    return FailureIn(text);
 }
 
 bool ForEachLine(const std::string& path, const std::function<void(const std::string&)>& visit)

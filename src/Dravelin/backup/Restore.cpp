@@ -165,7 +165,7 @@ void Restorer::AskTargetAlbum(CommandType albumCommand)
 {
     std::string reply;
     m_device.SendSimpleCommand(albumCommand, "", reply);
-    if (reply == kReplyUnauthorized)
+    if (StatusWordIn(reply) == StatusWord::Unauthorized)
         m_results.Add(XErrorcode_Unauthorized);
     Json::Value albums;
     if (json::parse(reply, albums))

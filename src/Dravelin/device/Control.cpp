@@ -73,7 +73,8 @@ XErrorcode CKorvexAndroidDevice::GetMirrorScreenShort(std::string& localFile, st
             return InterHttpFileNew(CommandType_GetMirrorScreenShort, json::objectText({{"Width", kMirrorWidth}}),
                                     localFile);
         const XErrorcode result = Fetch(CommandType_GetMirrorScreenInfo, "", reply);
-        return reply == kReplyRefused || reply == kReplyBadRequest ? XErrorcode_MirrorRefused : result;
+        const StatusWord word = StatusWordIn(reply);
+        return word == StatusWord::Refused || word == StatusWord::BadRequest ? XErrorcode_MirrorRefused : result;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "files/AndroidFileSystem.h"
 
+#include "UniqueFd.h"
 #include "device/KorvexAndroidDevice.h"
 #include "files/MediaRecord.h"
 #include "files/TransferProgress.h"
@@ -9,7 +10,11 @@
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
+#include <algorithm>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,20 +34,41 @@ XErrorcode SendConfirmed(CKorvexAndroidDevice& device, CommandType type, const s
 {
     std::string reply;
     const XErrorcode result = device.SendSimpleCommand(type, argument, reply);
-    if (result != XErrorcode_Success || reply == kReplyDone)
+    if (result != XErrorcode_Success || StatusWordIn(reply) == StatusWord::Done)
         return result;
-    return reply == kReplyUnauthorized ? XErrorcode_Unauthorized : XErrorcode_Failure;
+    return FailureIn(reply);
+}
+
+/// Reads the file only as far as it may still be a status word with white space around it, into `content`, which
+/// StatusWordIn then judges as it would the whole. False if it cannot be read.
+bool ReadAsStatusWord(const std::string& path, std::string& content)
+{
+    content.clear();
+    const UniqueFd file(TEMP_FAILURE_RETRY(open(path.c_str(), O_RDONLY | O_CLOEXEC)));
+    if (!file)
+        return false;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = TEMP_FAILURE_RETRY(read(file.Get(), buffer, sizeof buffer))) > 0) {
+        content.append(buffer, static_cast<std::size_t>(count));
+        content.erase(0, std::min(content.find_first_not_of(kSpaceAroundWords), content.size()));
+        const std::size_t end = content.find_last_not_of(kSpaceAroundWords) + 1;
+        if (end > kLongestStatusWord)
+            return true;
+        // Past this much white space anything more would make it too long a word.
+        content.resize(std::min(content.size(), kLongestStatusWord + 1));
+    }
+    return count == 0;
 }
 
 XErrorcode RefusalInFile(const std::string& path, std::uint64_t announcedSize)
 {
-    constexpr auto kLongestWord = static_cast<std::int64_t>(kReplyBadRequest.size());
     const std::int64_t size = ku::filesystem::file_utility::get_filesize(path.c_str());
-    if (size <= 0 || size > kLongestWord || static_cast<std::uint64_t>(size) == announcedSize)
+    if (size <= 0 || static_cast<std::uint64_t>(size) == announcedSize)
         return XErrorcode_Success;
 
     std::string content;
-    return ReadWholeFile(path, content) ? RefusalIn(content) : XErrorcode_Failure;
+    return ReadAsStatusWord(path, content) ? RefusalIn(content) : XErrorcode_Failure;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "AdbLib.h"
 #include "CommandTest.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using testing::ElementsAre;
@@ -44,6 +46,19 @@ TEST_F(BugreportCommand, PathNamesAFolderOrTheArchive)
     for (const std::string path : {"folder", "plain", "upper.ZIP", "''"})
         EXPECT_EQ(Execute("bugreport " + path).status, 0) << path;
     EXPECT_THAT(ListFiles("."), ElementsAre("bugreport.zip", "folder/today.zip", "plain.zip", "upper.ZIP"));
+}
+
+TEST_F(BugreportCommand, ThePathIsReadWithoutTheWhiteSpaceAroundIt)
+{
+    mkdir("folder", 0700);
+    for (const std::string lines : {"OK:/reports/today.zip\r\n", "OK:/reports/today.zip \n", "OK: /reports/today.zip\t",
+                                    "BEGIN:/reports/today.zip\r\nOK:/reports/today.zip\r\n"}) {
+        ToolSays(lines);
+        EXPECT_EQ(Execute("bugreport folder").status, 0) << lines;
+        EXPECT_THAT(ListFiles("."), ElementsAre("folder/today.zip")) << lines;
+        EXPECT_EQ(ReadFile("folder/today.zip"), "archive");
+        std::remove("folder/today.zip");
+    }
 }
 
 TEST_F(BugreportCommand, DeviceCannotLeadOutOfTheFolder)

@@ -283,6 +283,7 @@ TEST_F(Backup, WhicheverRequestFailsItIsReportedAndNothingIsDamaged)
              answer = {half(answer), kTimedOut};
          }},
         {3003, [](Answer& answer) { answer.text = "401"; }},
+        {3003, [](Answer& answer) { answer.text = "401\r\n"; }},
         {-1, [](Answer& answer) { answer.text = "400"; }},
         {-1, [&](Answer& answer) { answer.text = answer.text[0] == '[' ? half(answer) : "BAD REQUEST"; }},
     };

@@ -1,4 +1,5 @@
 #include "../device/ScriptedPhoneTest.h"
+#include "StatusWords.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -95,7 +96,9 @@ TEST_F(Restore, SendsEverythingAndReportsEachPhase)
 
 TEST_F(Restore, WhicheverRequestFailsItIsReportedAndTheRestIsSent)
 {
-    const std::pair<Answer, XErrorcode> mishaps[] = {{{"", kTimedOut}, 5028}, {{"401"}, 3003}, {{"400"}, -1}};
+    std::vector<std::pair<Answer, XErrorcode>> mishaps = {{{"", kTimedOut}, 5028}, {{"4010\n"}, 0}};
+    for (const auto& [word, result] : kRefusals)
+        mishaps.push_back({{word}, result});
     for (const auto& [mishap, failure] : mishaps) {
         for (std::size_t step = 0; step < kSteps.size(); ++step) {
             SCOPED_TRACE(Message() << kSteps[step] << " fails with " << failure);
@@ -104,7 +107,7 @@ TEST_F(Restore, WhicheverRequestFailsItIsReportedAndTheRestIsSent)
             };
             // Without an album list the files still arrive. A refused package ends the list of packages.
             const bool asksForAlbums = kSteps[step].back() == ' ';
-            const bool costsNextPackage = step == kSteps.size() - 2 && mishap.error == 0;
+            const bool costsNextPackage = step == kSteps.size() - 2 && mishap.error == 0 && failure != 0;
 
             EXPECT_EQ(PutBack(), asksForAlbums && failure != 3003 ? 0 : failure);
             EXPECT_EQ(TakeSteps().size(), kSteps.size() - (costsNextPackage ? 1 : 0));

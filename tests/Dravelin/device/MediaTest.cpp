@@ -251,8 +251,12 @@ TEST_F(Import, StopsAtARefusalGoesOnPastALossAndReportsEither)
         {{R"({"ID":"lost"})", kTimedOut}, arrives, 5028, 3, true},
         {{"", kTimedOut}, {"", 18}, 5018, 3, false},
         {{"401"}, arrives, 3003, 2, false},
+        {{"401\r\n"}, arrives, 3003, 2, false},
         {{"400", kTimedOut}, arrives, -1, 2, false},
+        {{"400\n", kTimedOut}, arrives, -1, 2, false},
         {{"BAD REQUEST"}, arrives, -1, 2, false},
+        {{" BAD REQUEST\r\n"}, arrives, -1, 2, false},
+        {{"4010\n"}, arrives, 0, 3, true},
     };
     for (const auto& each : cases) {
         script = {{"26", {R"({"ID":"first"})"}},

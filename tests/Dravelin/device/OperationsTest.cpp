@@ -164,8 +164,16 @@ TEST_F(Control, WhatAndroidDoesNotOfferHasAFixedAnswerAndTouchesNothing)
 
 TEST_F(Control, TheMirrorProbeKnowsTwoRefusals)
 {
-    const std::pair<Answer, int> cases[] = {
-        {{"400"}, 400}, {{"BAD REQUEST", 28}, 400}, {{"401"}, 0}, {{"{}"}, 0}, {{"", 28}, 5028}};
+    const std::pair<Answer, int> cases[] = {{{"400"}, 400},
+                                            {{"400\n"}, 400},
+                                            {{" 400\r\n"}, 400},
+                                            {{"BAD REQUEST", 28}, 400},
+                                            {{"BAD REQUEST\r\n"}, 400},
+                                            {{"401"}, 0},
+                                            {{"401\n"}, 0},
+                                            {{"4000"}, 0},
+                                            {{"{}"}, 0},
+                                            {{"", 28}, 5028}};
     for (const auto& [answer, result] : cases) {
         net->AlwaysAnswer(answer.text, answer.error);
         EXPECT_EQ(device->GetMirrorScreenShort(userText, out, 121), result);

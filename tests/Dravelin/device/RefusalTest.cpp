@@ -3,6 +3,7 @@
 #include "DeviceTest.h"
 #include "DravelinModule.h"
 #include "SqliteManager.h"
+#include "StatusWords.h"
 
 #include <filesystem>
 #include <iterator>
@@ -14,8 +15,6 @@ using testing::Not;
 namespace {
 
 using Operation = std::function<XErrorcode()>;
-
-constexpr std::pair<const char*, XErrorcode> kRefusals[] = {{"401", 3003}, {"400", -1}, {"BAD REQUEST", -1}};
 
 constexpr const char* kPhone = R"({"Brand":"Aster","Model":"A1","SerialNum":"S1","DeviceName":"Its own"})";
 
@@ -140,6 +139,23 @@ TEST_F(Refusals, NeverBecomeAPicture)
         const std::filesystem::directory_iterator entries(pictures.Path());
         EXPECT_EQ(std::distance(begin(entries), end(entries)), 2) << "only the earlier and the broken picture";
         std::filesystem::remove(broken);
+    }
+}
+
+TEST_F(Refusals, AreRepliesThatAreAStatusWordAsAWhole)
+{
+    std::string id = "4";
+    std::string path = "/p/a";
+    std::string picture = pictures / "picture";
+    for (const char* reply : kNoWords) {
+        SCOPED_TRACE(reply);
+        net->AlwaysAnswer(reply);
+        out = "untouched";
+        EXPECT_EQ(device->SetWallpaper(path), 0);
+        EXPECT_EQ(device->GetBatteryState(out), 0);
+        EXPECT_NE(out, "untouched");
+        EXPECT_EQ(device->GetPhotoShortcut(id, 96, picture, path), 0);
+        EXPECT_EQ(ReadFile(picture), reply);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "../device/ScriptedPhoneTest.h"
+#include "StatusWords.h"
 #include "files/AndroidFileSystem.h"
 
 #include <boost/weak_ptr.hpp>
@@ -34,14 +35,21 @@ TEST_F(PhoneFiles, AListingReplacesTheTextOnlyIfThereIsOne)
 TEST_F(PhoneFiles, AChangeCountsOnlyIfThePhoneConfirmsIt)
 {
     const std::string remove = R"(23 {"ID":"","Path":"/sdcard/","Type":1})";
-    const std::pair<Answer, XErrorcode> cases[] = {
-        {{"401"}, 3003}, {{"0"}, -1}, {{""}, -1}, {{"1", kTimedOut}, 5028}, {{"1"}, 0}};
+    std::vector<std::pair<Answer, XErrorcode>> cases = {{{"0"}, -1}, {{"1", kTimedOut}, 5028}};
+    for (const auto& [word, result] : kRefusals)
+        cases.push_back({{word}, result});
+    for (const char* reply : kNoWords)
+        cases.push_back({{reply}, -1});
+    for (const char* word : kConfirmations)
+        cases.push_back({{word}, 0});
     CAndroidFileSystem single(device.get());
     std::string name = "New";
     for (const auto& [answer, result] : cases) {
-        EXPECT_EQ(out, "");
+        SCOPED_TRACE(answer.text);
+        out.clear();
         net->AlwaysAnswer(answer.text, answer.error);
         EXPECT_EQ(storage->CreateDir(path, name, out), result);
+        EXPECT_EQ(out.empty(), result != 0);
         EXPECT_EQ(storage->DeleteFile(path), result);
         EXPECT_EQ(single.DeleteDir(path), result);
         EXPECT_EQ(single.FileExist(path), result == 0);
@@ -84,6 +92,22 @@ TEST_F(PhoneFiles, AnUploadGoesBelowThePhoneFolder)
     EXPECT_EQ(net->requests.All().at(0).cancel, &cancel);
     EXPECT_THAT(net->TakeCommands(), ElementsAre(R"(26 {"AlbumID":"","Path":"/sdcard/sub/a.txt","Type":1})"));
     EXPECT_THAT(progress->reports.All(), ElementsAre(Report{1, 1, "(null)", 7, 7}));
+}
+
+TEST_F(PhoneFiles, AnUploadThatThePhoneRefusesHasNoEntry)
+{
+    Fill({{"a", "content"}});
+    std::string files = R"([{"ID":"a","Path":")" + In("a") + "\"}]";
+    for (const auto& [word, result] : kRefusals) {
+        SCOPED_TRACE(word);
+        script["26"] = {word};
+        out = "untouched";
+        EXPECT_EQ(storage->CopyFileToDevice(files, path, out, &cancel, progress), result);
+        EXPECT_EQ(out, "[]");
+    }
+    script["26"] = {"4010\n"};
+    EXPECT_EQ(storage->CopyFileToDevice(files, path, out, &cancel, progress), 0);
+    EXPECT_EQ(out, R"([{"FileType":0,"ModifyTime":"","Path":"","ShowName":"","Size":0.0}])");
 }
 
 TEST_F(PhoneFiles, AHandleKeepsItsDeviceAlive)
@@ -178,11 +202,42 @@ TEST_F(CopyToLocal, AnEmptyFileArrivesEmptyWhenTheHostWritesNoFileForIt)
     EXPECT_EQ(Contents(), (Files{{"1", ""}, {"2", ""}, {"4", "old"}}));
 }
 
+TEST_F(CopyToLocal, AStatusWordInPlaceOfTheFileLeavesNone)
+{
+    Fill({{"2", "old"}});
+    const std::string padding(5000, ' ');
+    std::vector<std::pair<std::string, XErrorcode>> bodies(std::begin(kRefusals), std::end(kRefusals));
+    bodies.insert(bodies.end(), {{"401" + padding + "\n", 3003}, {padding + "\r\nBAD REQUEST\r\n" + padding, -1}});
+    for (const auto& [body, result] : bodies) {
+        SCOPED_TRACE(body.substr(0, 20));
+        script["27"] = {body};
+        EXPECT_EQ(Copy(2), result);
+        EXPECT_EQ(Contents(), (Files{{"2", "old"}}));
+    }
+}
+
 TEST_F(CopyToLocal, AFileThatReadsLikeAStatusWordIsKnownByItsSize)
 {
     script = {{"38", {R"({"Size":3})"}}, {"27", {"401"}}};
     EXPECT_EQ(Copy(1), 0);
     EXPECT_EQ(Contents(), (Files{{"1", "401"}}));
+
+    script = {{"38", {R"({"Size":5})"}}, {"27", {"401\r\n"}}};
+    EXPECT_EQ(Copy(1), 0);
+    EXPECT_EQ(Contents(), (Files{{"1", "401\r\n"}}));
+}
+
+TEST_F(CopyToLocal, AFileThatHoldsMoreThanAStatusWordIsSaved)
+{
+    const std::string padding(5000, ' ');
+    std::vector<std::string> bodies(std::begin(kNoWords), std::end(kNoWords));
+    bodies.insert(bodies.end(), {"401" + padding + "x", "x" + padding + "401", padding + "401\n" + padding + "1"});
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body.substr(0, 20));
+        script["27"] = {body};
+        EXPECT_EQ(Copy(1), 0);
+        EXPECT_EQ(Contents(), (Files{{"1", body}}));
+    }
 }
 
 TEST_F(CopyToLocal, ALinkIsWrittenThroughAndWhatIsNoFileIsNeverRemoved)
