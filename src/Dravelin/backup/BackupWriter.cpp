@@ -356,13 +356,15 @@ ListReply BackupWriter::RequestList(CommandType command, const std::string& argu
 }
 
 // The text is ours and may look whole when it is not, so it is the phone's two replies that count. It is made from the
-// first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list.
+// first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list. An
+// album reply that is empty or blank lists no albums, but the ringtones are asked for all the same.
 ListReply BackupWriter::RequestMusicAlbums()
 {
     ListReply reply;
     std::string albums;
     std::string ringtones;
-    reply.request = m_device.ListMusicAlbums(reply.text, albums, ringtones);
+    reply.request =
+        m_device.ListMusicAlbums(reply.text, albums, ringtones, CKorvexAndroidDevice::BlankAlbums::NoAlbums);
     const bool oneList = CountLists(albums) <= 1;
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
                      m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
