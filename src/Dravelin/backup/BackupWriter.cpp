@@ -136,8 +136,6 @@ private:
 
     bool Has(const char* name) const { return EntryExists(layout::Entry(m_folder, name)); }
     bool IsEmpty(const char* name) const;
-    /// Makes an empty file unless an earlier backup has left one, which gives false.
-    bool StartFile(const char* name);
     void WriteFile(const char* name, const std::string& content);
     void MakeFolder(const std::string& path);
 
@@ -286,15 +284,19 @@ XErrorcode BackupWriter::SavePersonalLists()
     return XErrorcode_Success;
 }
 
+// A list is written once its content is known, so that a run that dies on the way leaves no empty list beside what an
+// earlier one had saved. A first run that gets no list still leaves one, empty, so that the folder has all four.
 void BackupWriter::SavePersonalList(const PersonalList& list)
 {
-    const bool isFirst = StartFile(list.file);
+    const bool isFirst = !Has(list.file);
     Report(list.stage);
     ListReply reply = RequestList(list.command, list.argument);
     if (reply.complete && reply.text.empty())
         WriteFile(list.file, list.whenEmpty);
     else if (reply.complete || (isFirst && !reply.text.empty()))
         WriteFile(list.file, AsLine(std::move(reply.text)));
+    else if (isFirst)
+        WriteFile(list.file, "");
 }
 
 XErrorcode BackupWriter::SaveApps()
@@ -311,8 +313,10 @@ XErrorcode BackupWriter::SaveApps()
 
 void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool listComplete)
 {
-    // An empty list, such as a failed run leaves, is not worth keeping at the cost of the packages saved now.
-    const bool replacesNothing = StartFile(layout::kApps) || IsEmpty(layout::kApps);
+    // "APK" is written only at the end, when its lines are known: a run that dies before leaves the packages without a
+    // list, which a restore takes for damage, or an earlier list as it was. An empty one, such as a run that got no
+    // list of applications leaves, is not worth keeping at the cost of the packages saved now.
+    const bool replacesNothing = !Has(layout::kApps) || IsEmpty(layout::kApps);
     const auto count = static_cast<float>(apps.size());
     float tried = 0.0F;
     std::size_t saved = 0;
@@ -377,14 +381,6 @@ ListReply BackupWriter::RequestMusicAlbums()
 bool BackupWriter::IsEmpty(const char* name) const
 {
     return ku::filesystem::file_utility::get_filesize(layout::Entry(m_folder, name).c_str()) == 0;
-}
-
-bool BackupWriter::StartFile(const char* name)
-{
-    if (Has(name))
-        return false;
-    WriteFile(name, "");
-    return true;
 }
 
 void BackupWriter::WriteFile(const char* name, const std::string& content)

@@ -402,6 +402,54 @@ TEST_F(Backup, ThePackagesThatArrivedAreListedUnlessThatWouldCostAnEarlierList)
     }
 }
 
+TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
+{
+    const std::string killed = temp / "killed";
+    const auto files = [](const std::string& below) {
+        Files found;
+        for (const std::string& name : ListFiles(below)) {
+            if (name.rfind(".korvex-partial-", 0) != 0 && name.find("/.korvex-partial-") == std::string::npos)
+                found[name] = ReadFile(below + "/" + name);
+        }
+        return WithoutDate(found);
+    };
+    for (const Files& earlier : {Files{}, Earlier()}) {
+        for (std::size_t index = 1; index < std::size(kSteps); ++index) {
+            SCOPED_TRACE(Message() << kSteps[index].command << " over " << earlier.size());
+            // The folder as a host that dies while the phone answers this request would leave it.
+            BackUpWith(earlier, index, [&](Answer&) {
+                std::filesystem::remove_all(killed);
+                std::filesystem::copy(folder, killed, std::filesystem::copy_options::recursive);
+            });
+
+            const Files left = files(killed);
+            for (const auto& [name, content] : left) {
+                if (name.find('/') == std::string::npos) {
+                    EXPECT_TRUE(Value(kWhole, Contains(Pair(name, content))) ||
+                                Value(earlier, Contains(Pair(name, content))))
+                        << name << " holds " << PrintToString(content);
+                }
+            }
+            if (!earlier.empty())
+                continue;
+
+            // Each file that the folder holds goes back to the phone, or the restore says that it cannot.
+            XErrorcode restored = 0;
+            std::multiset<std::string> uploaded;
+            for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
+                uploaded.insert(upload.second);
+            std::multiset<std::string> held;
+            for (const auto& [name, content] : left) {
+                if (name.find('/') != std::string::npos)
+                    held.insert(content);
+            }
+            if (restored == 0) {
+                EXPECT_THAT(uploaded, IsSupersetOf(held));
+            }
+        }
+    }
+}
+
 TEST_F(Backup, AFullDiskIsReportedAndDamagesNothing)
 {
     constexpr std::size_t kRoom = 4096;
