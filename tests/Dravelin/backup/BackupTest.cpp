@@ -643,6 +643,20 @@ TEST_F(Backup, RingtonesAreSavedAndRestoredWhenThePhoneListsNoMusicAlbums)
             EXPECT_EQ(uploaded, saved);
         }
     }
+
+    // Without music albums, ringtones that do not arrive are no more a success than with them.
+    const std::pair<std::string, Answer> failures[] = {{kRingtoneCount, {"", kTimedOut}},
+                                                       {kRingtoneCount, {"401"}},
+                                                       {kRingtones, {"", kTimedOut}},
+                                                       {kRingtones, {"401"}},
+                                                       {R"(27 {"Path":"/p/q"})", {"", kTimedOut}}};
+    for (const auto& [command, answer] : failures) {
+        SCOPED_TRACE(command + " answers " + PrintToString(answer.text));
+        script = pristine;
+        script["69"] = {"\n"};
+        script[command] = answer;
+        EXPECT_NE(BackUpWith({}, 0, [](Answer&) {}), 0);
+    }
 }
 
 TEST_F(Backup, EveryValueOfAListThatTheBackupWalksIsSaved)
