@@ -129,14 +129,17 @@ public:
 
     /// Copies the phone's photos, videos, music, ringtones, contacts, messages, calls, bookmarks and the user's
     /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
-    /// if cancelled. In a folder that holds an earlier backup, lists and packages are replaced, each only by a complete
-    /// new one, and media files are added beside the old ones as "name (1).jpg". A list that the phone sends over
-    /// several lines is stored on one line if it is one JSON value, else as it came. A list counts as saved only if a
-    /// restore will read all of it: each stored line one array of objects, or blank. Where the backup walks a list
-    /// itself (the album lists, each album's items, the applications) it takes the items of every line, as a restore
-    /// does. Line feeds and white space that end a reply add no list. Music albums that come as more than one list
-    /// are a failure: their stored list is one of our own, made from the first. Reports
-    /// (6, phase, `user`, 100, percent); `user` is never read.
+    /// if cancelled. Each list is written once its content is known, so a run that dies on the way leaves each as an
+    /// earlier backup left it, or none. In a folder that holds an earlier backup, lists and packages are replaced,
+    /// each only by a complete new one, and media files are added beside the old ones as "name (1).jpg". A list that
+    /// the phone sends over several lines is stored on one line if it is one JSON value, else as it came. A list
+    /// counts as saved only if a restore will read all of it: each stored line one array of objects, or blank. The
+    /// lists that the backup walks itself, stored (the album lists) or not (each album's items, the applications),
+    /// are read as a restore reads a stored list: the array of every line. Line feeds and white space that end a
+    /// reply add no list. Music albums that come as more than one list are a failure: their stored list is one of our
+    /// own, made from the first, with the ringtone album added. A music-album reply that is empty or blank lists no
+    /// albums, and the ringtones are saved all the same. Reports (6, phase, `user`, 100, percent); `user` is never
+    /// read.
     virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
     /// Adds all that the backup in `folder` holds to the phone; `what` is not read. The photos of every album go into
     /// the phone's first photo album, and likewise the videos. Goes on past a step that fails or a damaged list, and

@@ -136,8 +136,6 @@ private:
 
     bool Has(const char* name) const { return EntryExists(layout::Entry(m_folder, name)); }
     bool IsEmpty(const char* name) const;
-    /// Makes an empty file unless an earlier backup has left one, which gives false.
-    bool StartFile(const char* name);
     void WriteFile(const char* name, const std::string& content);
     void MakeFolder(const std::string& path);
 
@@ -286,15 +284,19 @@ XErrorcode BackupWriter::SavePersonalLists()
     return XErrorcode_Success;
 }
 
+// A list is written once its content is known, so that a run that dies on the way leaves no empty list beside what an
+// earlier one had saved. A first run that gets no list still leaves one, empty, so that the folder has all four.
 void BackupWriter::SavePersonalList(const PersonalList& list)
 {
-    const bool isFirst = StartFile(list.file);
+    const bool isFirst = !Has(list.file);
     Report(list.stage);
     ListReply reply = RequestList(list.command, list.argument);
     if (reply.complete && reply.text.empty())
         WriteFile(list.file, list.whenEmpty);
     else if (reply.complete || (isFirst && !reply.text.empty()))
         WriteFile(list.file, AsLine(std::move(reply.text)));
+    else if (isFirst)
+        WriteFile(list.file, "");
 }
 
 XErrorcode BackupWriter::SaveApps()
@@ -311,8 +313,10 @@ XErrorcode BackupWriter::SaveApps()
 
 void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool listComplete)
 {
-    // An empty list, such as a failed run leaves, is not worth keeping at the cost of the packages saved now.
-    const bool replacesNothing = StartFile(layout::kApps) || IsEmpty(layout::kApps);
+    // "APK" is written only at the end, when its lines are known: a run that dies before leaves the packages without a
+    // list, which a restore takes for damage, or an earlier list as it was. An empty one, such as a run that got no
+    // list of applications leaves, is not worth keeping at the cost of the packages saved now.
+    const bool replacesNothing = !Has(layout::kApps) || IsEmpty(layout::kApps);
     const auto count = static_cast<float>(apps.size());
     float tried = 0.0F;
     std::size_t saved = 0;
@@ -356,13 +360,15 @@ ListReply BackupWriter::RequestList(CommandType command, const std::string& argu
 }
 
 // The text is ours and may look whole when it is not, so it is the phone's two replies that count. It is made from the
-// first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list.
+// first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list. An
+// album reply that is empty or blank lists no albums, but the ringtones are asked for all the same.
 ListReply BackupWriter::RequestMusicAlbums()
 {
     ListReply reply;
     std::string albums;
     std::string ringtones;
-    reply.request = m_device.ListMusicAlbums(reply.text, albums, ringtones);
+    reply.request =
+        m_device.ListMusicAlbums(reply.text, albums, ringtones, CKorvexAndroidDevice::BlankAlbums::NoAlbums);
     const bool oneList = CountLists(albums) <= 1;
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
                      m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
@@ -375,14 +381,6 @@ ListReply BackupWriter::RequestMusicAlbums()
 bool BackupWriter::IsEmpty(const char* name) const
 {
     return ku::filesystem::file_utility::get_filesize(layout::Entry(m_folder, name).c_str()) == 0;
-}
-
-bool BackupWriter::StartFile(const char* name)
-{
-    if (Has(name))
-        return false;
-    WriteFile(name, "");
-    return true;
 }
 
 void BackupWriter::WriteFile(const char* name, const std::string& content)

@@ -59,8 +59,14 @@ public:
     /// GetDeviceInfo(int, ...), which also hands out the phone's own `reply` for a caller that minds status words. A
     /// word of refusal returns 0 and changes nothing else.
     XErrorcode DescribePhone(int detail, std::string& json, std::string& reply);
+    /// What an album reply that is empty or blank says. The host is handed it as it came, without the ringtones.
+    enum class BlankAlbums {
+        AsSent,
+        NoAlbums, ///< As "[]" would: the ringtone album is asked for and made the only one.
+    };
     /// Likewise GetMusicAlbum, with the two replies that `albums` is made from.
-    XErrorcode ListMusicAlbums(std::string& albums, std::string& albumReply, std::string& ringtoneReply);
+    XErrorcode ListMusicAlbums(std::string& albums, std::string& albumReply, std::string& ringtoneReply,
+                               BlankAlbums blank = BlankAlbums::AsSent);
 
     /// Asks the phone every five seconds whether it is still there, until it is not or has said goodbye.
     void heartProc();

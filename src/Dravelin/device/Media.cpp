@@ -32,6 +32,11 @@ Json::Value RingtoneAlbum(const std::string& ringtoneReply)
                          {"Count", static_cast<int>(json::size(ringtones))}});
 }
 
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 std::string WithRingtoneAlbum(const std::string& albumReply, const std::string& ringtoneReply)
 {
     Json::Value albums;
@@ -80,15 +85,16 @@ XErrorcode CKorvexAndroidDevice::GetMusicAlbum(std::string& albums)
 }
 
 XErrorcode CKorvexAndroidDevice::ListMusicAlbums(std::string& albums, std::string& albumReply,
-                                                 std::string& ringtoneReply)
+                                                 std::string& ringtoneReply, BlankAlbums blank)
 {
     XErrorcode result = Fetch(CommandType_GetMusicAlbum, "", albumReply);
     albums = albumReply;
-    if (result != XErrorcode_Success || albumReply.empty())
+    const bool noAlbums = blank == BlankAlbums::NoAlbums && IsBlank(albumReply);
+    if (result != XErrorcode_Success || (albumReply.empty() && !noAlbums))
         return result;
     result = SendSimpleCommand(CommandType_GetMusic, RingtonePageArgument(0, kNoLimit), ringtoneReply);
     if (result == XErrorcode_Success)
-        albums = WithRingtoneAlbum(albumReply, ringtoneReply);
+        albums = WithRingtoneAlbum(noAlbums ? "[]" : albumReply, ringtoneReply);
     return result;
 }
 

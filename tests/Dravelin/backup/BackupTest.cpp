@@ -2,8 +2,12 @@
 #include "DravelinModule.h"
 #include "backup/BackupText.h"
 
+#include <json/reader.h>
+
 #include <csignal>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include <sys/resource.h>
 
@@ -126,6 +130,18 @@ private:
     void (*m_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
 };
 
+/// `files` with the digits of the backup's date as 0.
+Files WithoutDate(Files files)
+{
+    if (const auto info = files.find("Info"); info != files.end()) {
+        std::string& text = info->second;
+        const auto date = text.begin() + std::min(text.find(','), text.size());
+        std::replace_if(
+            text.begin(), date, [](char c) { return c >= '0' && c <= '9'; }, '0');
+    }
+    return files;
+}
+
 class Backup : public ScriptedPhoneTest {
 protected:
     Backup()
@@ -179,17 +195,7 @@ protected:
     }
 
     /// The folder, with the digits of the backup's date as 0.
-    Files Saved() const
-    {
-        Files files = Contents();
-        if (const auto info = files.find("Info"); info != files.end()) {
-            std::string& text = info->second;
-            const auto date = text.begin() + std::min(text.find(','), text.size());
-            std::replace_if(
-                text.begin(), date, [](char c) { return c >= '0' && c <= '9'; }, '0');
-        }
-        return files;
-    }
+    Files Saved() const { return WithoutDate(Contents()); }
 
     /// Nothing of `earlier` has gone, and every other media file or package is whole.
     void ExpectNoDamage(const Files& earlier) const
@@ -219,7 +225,38 @@ protected:
         }
         return lacking;
     }
+
+    /// What a restore of `backup` uploads to a phone that holds nothing and refuses nothing: the "Type" of each file,
+    /// read from the request with jsoncpp, and its content.
+    std::multiset<std::pair<int, std::string>> RestoreOntoEmptyPhone(std::string backup, XErrorcode& result)
+    {
+        net->requests.Take();
+        net->answer = [](const Request&) { return Answer{}; };
+        std::string text;
+        result = device->Restore(backup, text, nullptr, nullptr);
+        std::multiset<std::pair<int, std::string>> uploads;
+        for (const Request& request : net->requests.Take()) {
+            Json::Value data;
+            std::istringstream in(request.data);
+            if (request.kind == Request::Upload && Json::parseFromStream(Json::CharReaderBuilder(), in, &data, nullptr))
+                uploads.emplace(data["Type"].asInt(), request.body);
+        }
+        return uploads;
+    }
 };
+
+/// The "AlbumID" of each album of a stored album list, read with jsoncpp.
+std::vector<std::string> AlbumIds(const std::string& list)
+{
+    Json::Value albums;
+    std::istringstream in(list);
+    std::vector<std::string> ids;
+    if (Json::parseFromStream(Json::CharReaderBuilder(), in, &albums, nullptr) && albums.isArray()) {
+        for (const Json::Value& album : albums)
+            ids.push_back(album["AlbumID"].asString());
+    }
+    return ids;
+}
 
 TEST_F(Backup, AsksForEverythingWritesTheFolderAndReportsEachPhase)
 {
@@ -248,7 +285,9 @@ TEST_F(Backup, APhoneThatAnswersNothingGivesEmptyLists)
     EXPECT_EQ(Saved(), (Files{*kWhole.find("Info"),
                               {"PhotoAlbum", "\n"},
                               {"VideoAlbum", "\n"},
-                              {"MusicAlbum", "\n"},
+                              {"MusicAlbum", R"([{"AlbumID":"1000","AlbumName":"$Ringtones$","CanDeleteAlbum":0,)"
+                                             R"("CanDeleteChild":1,"CanImport":1,"Count":0}])"
+                                             "\n"},
                               {"Contact", "\n"},
                               {"Message", ""},
                               {"CallHistory", ""},
@@ -361,6 +400,54 @@ TEST_F(Backup, ThePackagesThatArrivedAreListedUnlessThatWouldCostAnEarlierList)
         Fill({{"APK", earlier}});
         EXPECT_EQ(BackUp(), 5028);
         EXPECT_EQ(ReadFile(In("APK")), list);
+    }
+}
+
+TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
+{
+    const std::string killed = temp / "killed";
+    const auto files = [](const std::string& below) {
+        Files found;
+        for (const std::string& name : ListFiles(below)) {
+            if (name.rfind(".korvex-partial-", 0) != 0 && name.find("/.korvex-partial-") == std::string::npos)
+                found[name] = ReadFile(below + "/" + name);
+        }
+        return WithoutDate(found);
+    };
+    for (const Files& earlier : {Files{}, Earlier()}) {
+        for (std::size_t index = 1; index < std::size(kSteps); ++index) {
+            SCOPED_TRACE(Message() << kSteps[index].command << " over " << earlier.size());
+            // The folder as a host that dies while the phone answers this request would leave it.
+            BackUpWith(earlier, index, [&](Answer&) {
+                std::filesystem::remove_all(killed);
+                std::filesystem::copy(folder, killed, std::filesystem::copy_options::recursive);
+            });
+
+            const Files left = files(killed);
+            for (const auto& [name, content] : left) {
+                if (name.find('/') == std::string::npos) {
+                    EXPECT_TRUE(Value(kWhole, Contains(Pair(name, content))) ||
+                                Value(earlier, Contains(Pair(name, content))))
+                        << name << " holds " << PrintToString(content);
+                }
+            }
+            if (!earlier.empty())
+                continue;
+
+            // Each file that the folder holds goes back to the phone, or the restore says that it cannot.
+            XErrorcode restored = 0;
+            std::multiset<std::string> uploaded;
+            for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
+                uploaded.insert(upload.second);
+            std::multiset<std::string> held;
+            for (const auto& [name, content] : left) {
+                if (name.find('/') != std::string::npos)
+                    held.insert(content);
+            }
+            if (restored == 0) {
+                EXPECT_THAT(uploaded, IsSupersetOf(held));
+            }
+        }
     }
 }
 
@@ -508,13 +595,16 @@ TEST_F(Backup, AListOfSeveralLinesIsStoredAsOneOnlyIfItIsOneJsonValue)
 TEST_F(Backup, MusicAlbumsEndedByLineFeedsAreOneList)
 {
     const std::string stored = kWhole.at("MusicAlbum");
+    const std::string ringtonesAlone = R"([{"AlbumID":"1000","AlbumName":"$Ringtones$","CanDeleteAlbum":0,)"
+                                       R"("CanDeleteChild":1,"CanImport":1,"Count":1}])"
+                                       "\n";
     const std::pair<std::string, std::string> cases[] = {
         {R"([{"AlbumID":"7"}])", stored},
         {"[{\"AlbumID\":\"7\"}]\n", stored},
         {"[{\"AlbumID\":\"7\"}]\r\n", stored},
         {"[{\"AlbumID\":\"7\"}]\n \n", stored},
-        {"\n", "\n"},
-        {"", "\n"},
+        {"\n", ringtonesAlone},
+        {"", ringtonesAlone},
     };
     for (const Files& earlier : {Files{}, Earlier()}) {
         for (const auto& [reply, album] : cases) {
@@ -527,6 +617,62 @@ TEST_F(Backup, MusicAlbumsEndedByLineFeedsAreOneList)
     }
     script["69"] = {"[{\"AlbumID\":\"7\"}]\r\n[{\"AlbumID\":\"8\"}]\r\n"};
     EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1);
+}
+
+TEST_F(Backup, RingtonesAreSavedAndRestoredWhenThePhoneListsNoMusicAlbums)
+{
+    constexpr int kRingtoneType = 6;
+    const std::string ringtones = R"([{"Path":"/p/r","ShowName":"r.ogg"},{"Path":"/p/q","ShowName":"q.ogg"}])";
+    script[kRingtoneCount] = script[kRingtones] = {ringtones};
+    script[R"(27 {"Path":"/p/q"})"] = {"another ringtone"};
+    const std::multiset<std::string> onThePhone = {"a ringtone", "another ringtone"};
+
+    Files earlier = kWhole;
+    earlier["musics/1000/r.ogg"] = "an earlier ringtone";
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {"1000"}},  {"\n", {"1000"}}, {"\r\n", {"1000"}},
+        {" ", {"1000"}}, {"[]", {"1000"}}, {R"([{"AlbumID":"7"}])", {"7", "1000"}},
+    };
+    const auto pristine = script;
+    for (const Files& before : {Files{}, earlier}) {
+        for (const auto& [reply, albums] : cases) {
+            SCOPED_TRACE(PrintToString(reply) + " over " + std::to_string(before.size()));
+            script = pristine;
+            script["69"] = {reply};
+            ASSERT_EQ(BackUpWith(before, 0, [](Answer&) {}), 0);
+
+            EXPECT_EQ(AlbumIds(Contents().at("MusicAlbum")), albums);
+            std::multiset<std::string> saved;
+            for (const auto& [name, content] : Contents()) {
+                if (name.rfind("musics/1000/", 0) == 0)
+                    saved.insert(content);
+            }
+            EXPECT_THAT(saved, IsSupersetOf(onThePhone));
+
+            XErrorcode restored = -1;
+            std::multiset<std::string> uploaded;
+            for (const auto& [type, content] : RestoreOntoEmptyPhone(folder, restored)) {
+                if (type == kRingtoneType)
+                    uploaded.insert(content);
+            }
+            EXPECT_EQ(restored, 0);
+            EXPECT_EQ(uploaded, saved);
+        }
+    }
+
+    // Without music albums, ringtones that do not arrive are no more a success than with them.
+    const std::pair<std::string, Answer> failures[] = {{kRingtoneCount, {"", kTimedOut}},
+                                                       {kRingtoneCount, {"401"}},
+                                                       {kRingtones, {"", kTimedOut}},
+                                                       {kRingtones, {"401"}},
+                                                       {R"(27 {"Path":"/p/q"})", {"", kTimedOut}}};
+    for (const auto& [command, answer] : failures) {
+        SCOPED_TRACE(command + " answers " + PrintToString(answer.text));
+        script = pristine;
+        script["69"] = {"\n"};
+        script[command] = answer;
+        EXPECT_NE(BackUpWith({}, 0, [](Answer&) {}), 0);
+    }
 }
 
 TEST_F(Backup, EveryValueOfAListThatTheBackupWalksIsSaved)
