@@ -4,7 +4,6 @@
 #include "device/KorvexAndroidDevice.h"
 #include "files/MediaRecord.h"
 #include "files/TransferProgress.h"
-#include "filesystem/FileContent.h"
 #include "filesystem/file_utility.h"
 #include "filesystem/path_utility.h"
 #include "json/JsonText.h"
