@@ -13,21 +13,28 @@ constexpr int kTimedOut = 28;
 
 } // namespace
 
-boost::shared_ptr<FakeNet> MakePhone(std::vector<Section> replies)
+boost::shared_ptr<FakeNet> MakePhone(std::vector<Section> replies, std::shared_ptr<Recorded<Exchange>> exchanges)
 {
     auto phone = boost::make_shared<FakeNet>();
-    phone->answer = [replies = std::move(replies), downloads = 0](const Request& request) mutable {
+    phone->answer = [replies = std::move(replies), exchanges = std::move(exchanges),
+                     downloads = 0](const Request& request) mutable {
         Fence::RequireInside(request.localPath);
         if (!request.data.empty())
             RequireJsonLine(request.data);
 
         const std::string name = std::to_string(request.type);
         const auto next = std::find_if(replies.begin(), replies.end(), [&](auto& reply) { return reply.name == name; });
-        if (next == replies.end())
-            return Answer{request.kind == Request::Download ? "download " + std::to_string(++downloads) : ""};
-        const std::string text = std::move(next->text);
-        replies.erase(next);
-        return Answer{text, text == "timeout" ? kTimedOut : 0};
+        Answer answer;
+        if (next == replies.end()) {
+            answer.text = request.kind == Request::Download ? "download " + std::to_string(++downloads) : "";
+        } else {
+            answer.text = std::move(next->text);
+            answer.error = answer.text == "timeout" ? kTimedOut : 0;
+            replies.erase(next);
+        }
+        if (exchanges)
+            exchanges->Add({request, answer.text, answer.error != 0});
+        return answer;
     };
     return phone;
 }
