@@ -287,8 +287,9 @@ XErrorcode BackupWriter::SavePersonalLists()
     return XErrorcode_Success;
 }
 
-// A list is written once its content is known, so that a run that dies on the way leaves no empty list beside what an
-// earlier one had saved. A first run that gets no list still leaves one, empty, so that the folder has all four.
+// A list is written once its content is known, so that a run that dies on the way leaves the earlier one or none, and
+// no empty one that would pass for a phone without such items. A first run that gets no list, and says so in its
+// result, still leaves one, empty, so that the folder has all four.
 void BackupWriter::SavePersonalList(const PersonalList& list)
 {
     const bool isFirst = !Has(list.file);
