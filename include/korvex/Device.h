@@ -131,7 +131,8 @@ public:
     /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
     /// if cancelled. Each list is written once its content is known, so a run that dies on the way leaves each as an
     /// earlier backup left it, or none. In a folder that holds an earlier backup, lists and packages are replaced,
-    /// each only by a complete new one, and media files are added beside the old ones as "name (1).jpg". A list that
+    /// each only by a complete new one, and media files are added beside the old ones as "name (1).jpg"; an empty
+    /// list of applications goes before the packages come, as beside them it would say there are none. A list that
     /// the phone sends over several lines is stored on one line if it is one JSON value, else as it came. A list
     /// counts as saved only if a restore will read all of it: each stored line one array of objects, or blank. The
     /// lists that the backup walks itself, stored (the album lists) or not (each album's items, the applications),

@@ -19,6 +19,7 @@
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +137,8 @@ private:
 
     bool Has(const char* name) const { return EntryExists(layout::Entry(m_folder, name)); }
     bool IsEmpty(const char* name) const;
+    /// Leaves a link, or what is no file, as it is.
+    void RemoveEmptyFile(const char* name) const;
     void WriteFile(const char* name, const std::string& content);
     void MakeFolder(const std::string& path);
 
@@ -284,8 +287,9 @@ XErrorcode BackupWriter::SavePersonalLists()
     return XErrorcode_Success;
 }
 
-// A list is written once its content is known, so that a run that dies on the way leaves no empty list beside what an
-// earlier one had saved. A first run that gets no list still leaves one, empty, so that the folder has all four.
+// A list is written once its content is known, so that a run that dies on the way leaves the earlier one or none, and
+// no empty one that would pass for a phone without such items. A first run that gets no list, and says so in its
+// result, still leaves one, empty, so that the folder has all four.
 void BackupWriter::SavePersonalList(const PersonalList& list)
 {
     const bool isFirst = !Has(list.file);
@@ -315,8 +319,11 @@ void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool lis
 {
     // "APK" is written only at the end, when its lines are known: a run that dies before leaves the packages without a
     // list, which a restore takes for damage, or an earlier list as it was. An empty one, such as a run that got no
-    // list of applications leaves, is not worth keeping at the cost of the packages saved now.
+    // list of applications leaves, is not worth keeping at the cost of the packages saved now; it goes before they
+    // come, as beside them it would say that there are none.
     const bool replacesNothing = !Has(layout::kApps) || IsEmpty(layout::kApps);
+    if (replacesNothing && !apps.empty())
+        RemoveEmptyFile(layout::kApps);
     const auto count = static_cast<float>(apps.size());
     float tried = 0.0F;
     std::size_t saved = 0;
@@ -381,6 +388,14 @@ ListReply BackupWriter::RequestMusicAlbums()
 bool BackupWriter::IsEmpty(const char* name) const
 {
     return ku::filesystem::file_utility::get_filesize(layout::Entry(m_folder, name).c_str()) == 0;
+}
+
+void BackupWriter::RemoveEmptyFile(const char* name) const
+{
+    const std::string path = layout::Entry(m_folder, name);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+        ::unlink(path.c_str());
 }
 
 void BackupWriter::WriteFile(const char* name, const std::string& content)

@@ -451,6 +451,30 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
     }
 }
 
+TEST_F(Backup, AHostKilledAmongThePackagesOverAnEmptyListLeavesNoPackageThatARestoreSkips)
+{
+    // As a run whose phone refused its list of applications leaves the folder.
+    Files earlier = kWhole;
+    earlier["APK"] = "";
+    earlier.erase("APKs/com.a.apk");
+    earlier.erase("APKs/com.b.apk");
+    const std::string killed = temp / "killed";
+    const auto secondPackage = std::find_if(std::begin(kSteps), std::end(kSteps),
+                                            [](const Step& step) { return step.command == R"(27 {"Path":"/app/b"})"; });
+    BackUpWith(earlier, secondPackage - kSteps, [&](Answer&) {
+        std::filesystem::remove_all(killed);
+        std::filesystem::copy(folder, killed, std::filesystem::copy_options::recursive);
+    });
+    ASSERT_EQ(ReadFile(killed + "/APKs/com.a.apk"), "package a");
+
+    XErrorcode restored = 0;
+    std::multiset<std::string> uploaded;
+    for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
+        uploaded.insert(upload.second);
+    if (restored == 0) {
+        EXPECT_THAT(uploaded, Contains("package a"));
+    }
+}
 TEST_F(Backup, AFullDiskIsReportedAndDamagesNothing)
 {
     constexpr std::size_t kRoom = 4096;
