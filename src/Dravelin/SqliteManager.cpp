@@ -9,8 +9,9 @@
 
 namespace {
 
-// How long a statement waits for a file that another program keeps busy. Its callers hold a device's lock, and one
-// call runs a few statements, so this stays short: a moment's lock is waited out, a long one makes the call fail.
+// How long one step of a statement waits for a file that another program keeps busy; a change is stepped twice. Its
+// callers hold a device's lock, and one call runs a few statements, so this stays short: a moment's lock is waited out,
+// a long one makes the call fail.
 constexpr int kBusyWaitMs = 50;
 
 constexpr const char* CREATE_TABLE_DEVICEALIAS = "create table DeviceAlias (ID text, \t\t Alias  text);";

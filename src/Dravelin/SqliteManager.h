@@ -7,10 +7,11 @@
 
 /// Dravelin.db in the data directory: the names that the user has given to phones, and a table of settings.
 ///
-/// Any thread may call. A statement waits a moment (a twentieth of a second) for a file that another program keeps
-/// busy, then fails. A write of an alias says whether it was stored; one that was not, on a full disk or a busy file,
-/// leaves the database as it was. A read of an alias says whether it could read. The settings report nothing: one
-/// that cannot run leaves the database and its output as they were, and so does a read that finds no row.
+/// Any thread may call. A statement waits a moment for a file that another program keeps busy, then fails: a read a
+/// twentieth of a second, a change, which is tried twice, a tenth. A write of an alias says whether it was stored; one
+/// that was not, on a full disk or a busy file, leaves the database as it was. A read of an alias says whether it could
+/// read. The settings report nothing: one that cannot run leaves the database and its output as they were, and so does
+/// a read that finds no row.
 class CSqliteManager2 : public CSqliteDb {
 public:
     static CSqliteManager2* get_instance();

@@ -216,7 +216,8 @@ private:
     /// Connects to the phone that the descriptor's serial names, and to no other, or to the first ready phone if it
     /// names none; that phone's serial is then kept for every later connection and command.
     XErrorcode ConnectOverUsb(const ProgressSink& progress, const std::string& text);
-    /// Forwards both ports. A forward that the server refuses, other than for a taken port, ends it with a failure.
+    /// Forwards both ports. A forward that the server refuses ends it with a failure, unless only its local port was
+    /// taken and a free one was found within a hundred tries.
     XErrorcode InterAndroidForward();
     std::string AdbSerial() const;
 

@@ -108,8 +108,9 @@ struct Forwarded {
     int port;
 };
 
-/// Forwards `localPort`, or a new one if there is none or it is taken, and gives the port that it came to. After giving
-/// up that is kNoPort, so that no request goes to the program that holds the last one tried.
+/// Forwards `localPort`, or a new one if there is none or it is taken, and gives whether the server forwarded it and
+/// the port that it came to. After giving up on taken ports that is kNoPort, so that no request goes to the program
+/// that holds the last one tried.
 Forwarded Forward(const std::string& serial, int localPort, int phonePort)
 {
     constexpr int kNoPort = CKorvexAndroidDevice::kNoPort;
