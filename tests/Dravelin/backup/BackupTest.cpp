@@ -409,8 +409,11 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
     const auto files = [](const std::string& below) {
         Files found;
         for (const std::string& name : ListFiles(below)) {
-            if (name.rfind(".korvex-partial-", 0) != 0 && name.find("/.korvex-partial-") == std::string::npos)
-                found[name] = ReadFile(below + "/" + name);
+            if (name.rfind(".korvex-partial-", 0) == 0 || name.find("/.korvex-partial-") != std::string::npos)
+                continue;
+            std::string path = below + '/';
+            path += name;
+            found[name] = ReadFile(path);
         }
         return WithoutDate(found);
     };
