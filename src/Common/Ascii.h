@@ -25,3 +25,9 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
+
+/// Whether `text` holds nothing but spaces, tabs and line ends, as a reply that says nothing may.
+inline bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}

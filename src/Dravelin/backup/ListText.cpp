@@ -1,20 +1,15 @@
 #include "backup/ListText.h"
 
+#include "Ascii.h"
 #include "Companion.h"
 #include "files/PendingFile.h"
 #include "filesystem/FileContent.h"
 #include "filesystem/file_utility.h"
 #include "json/JsonText.h"
 
-#include <string_view>
 #include <utility>
 
 namespace {
-
-bool IsBlank(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
 
 bool HasOneLine(const std::string& text)
 {

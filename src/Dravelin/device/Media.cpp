@@ -1,5 +1,6 @@
 // The phone's photos, videos, music, ringtones, e-books and voice memos.
 
+#include "Ascii.h"
 #include "Guarded.h"
 #include "device/KorvexAndroidDevice.h"
 #include "device/MediaRequests.h"
@@ -30,11 +31,6 @@ Json::Value RingtoneAlbum(const std::string& ringtoneReply)
                          {"CanDeleteChild", 1},
                          {"CanImport", 1},
                          {"Count", static_cast<int>(json::size(ringtones))}});
-}
-
-bool IsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 std::string WithRingtoneAlbum(const std::string& albumReply, const std::string& ringtoneReply)

@@ -1,3 +1,4 @@
+#include "Ascii.h"
 #include "DravelinModule.h"
 #include "HostCalls.h"
 #include "Pause.h"
@@ -94,7 +95,7 @@ constexpr std::pair<const char*, XErrorcode> kForwardRefusals[] = {
 /// The debug-bridge client writes to the output of a forward only to say why the server refused it.
 XErrorcode JudgeForward(const std::string& output)
 {
-    if (output.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (IsBlank(output))
         return XErrorcode_Success;
     for (const auto& [text, result] : kForwardRefusals) {
         if (Mentions(output, text))
