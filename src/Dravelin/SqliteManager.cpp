@@ -88,54 +88,39 @@ bool Change(CSqliteOperator statement, const Transaction* within)
     return (within == nullptr || within->IsOpen()) && statement.Execute();
 }
 
-enum class Lookup {
-    Found,
-    Missing,
-    Failed
-};
+using Fetched = CSqliteOperator::Fetched;
 
-Lookup Find(CSqliteDb& db, const Statements& table, const std::string& key)
+/// Whether `key` has a row, has none, or could not be looked up.
+Fetched Find(CSqliteDb& db, const Statements& table, const std::string& key)
 {
-    switch (Prepare(db, table.find, key).Fetch()) {
-    case CSqliteOperator::Fetched::Row:
-        return Lookup::Found;
-    case CSqliteOperator::Fetched::End:
-        return Lookup::Missing;
-    default:
-        return Lookup::Failed;
-    }
+    return Prepare(db, table.find, key).Fetch();
 }
 
 /// False when the read failed; `value` is then as it was, as it is when there is no row.
 bool ReadValue(CSqliteDb& db, const Statements& table, const std::string& key, std::string& value)
 {
     CSqliteOperator row = Prepare(db, table.read, key);
-    switch (row.Fetch()) {
-    case CSqliteOperator::Fetched::Row:
+    const Fetched step = row.Fetch();
+    if (step == Fetched::Row)
         row >> value;
-        return true;
-    case CSqliteOperator::Fetched::End:
-        return true;
-    default:
-        return false;
-    }
+    return step != Fetched::Failed;
 }
 
 bool WriteValue(CSqliteDb& db, const Statements& table, const std::string& key, const std::string& value,
                 const Transaction* within = nullptr)
 {
-    const Lookup row = Find(db, table, key);
-    if (row == Lookup::Found)
+    const Fetched row = Find(db, table, key);
+    if (row == Fetched::Row)
         return Change(Prepare(db, table.update, value, key), within);
-    return row == Lookup::Missing && Change(Prepare(db, table.insert, key, value), within);
+    return row == Fetched::End && Change(Prepare(db, table.insert, key, value), within);
 }
 
 bool RemoveAlias(CSqliteDb& db, const std::string& id, const Transaction* within = nullptr)
 {
-    const Lookup row = Find(db, kAliases, id);
-    if (row == Lookup::Found)
+    const Fetched row = Find(db, kAliases, id);
+    if (row == Fetched::Row)
         return Change(Prepare(db, "delete from DeviceAlias where ID=?1", id), within);
-    return row == Lookup::Missing;
+    return row == Fetched::End;
 }
 
 } // namespace
