@@ -364,6 +364,12 @@ TEST_F(Backup, ACancelAtAnyRequestEndsTheRunAndDamagesNothing)
             EXPECT_EQ(BackUpWith(earlier, index, [&](Answer&) { cancel = 1; }), 1);
             EXPECT_THAT(net->TakeCommands(), SizeIs(index == 0 ? 1 : std::max(index + 1, kThroughAlbumLists)));
             ExpectNoDamage(earlier);
+            // One that is cancelled during its last request has saved all the same.
+            if (earlier.empty() && index + 1 < std::size(kSteps)) {
+                XErrorcode restored = 0;
+                RestoreOntoEmptyPhone(folder, restored);
+                EXPECT_NE(restored, 0) << "a cancelled first run is no whole backup";
+            }
         }
     }
 }
