@@ -96,10 +96,18 @@ bool parseElements(const std::string& text, const std::function<void(const Json:
     return TakeElements(cursor, visit);
 }
 
-bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit)
+bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit, bool& whole)
 {
     Cursor cursor(text, false);
-    return TakeElements(cursor, visit) && cursor.AtEnd();
+    const bool parsed = TakeElements(cursor, visit);
+    whole = parsed && cursor.AtEnd();
+    return parsed;
+}
+
+bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit)
+{
+    bool whole = false;
+    return parseElements(text, visit, whole) && whole;
 }
 
 } // namespace json

@@ -51,6 +51,9 @@ bool parseWhole(const std::string& text, Json::Value& root);
 /// memory as a whole tree. Any other root has no elements. When the result is false, some may have been visited.
 bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
 
+/// Like parseElements, and sets `whole` to whether nothing but white space or comments follows the value.
+bool parseElements(const std::string& text, const std::function<void(const Json::Value&)>& visit, bool& whole);
+
 /// Like parseElements, but false also if anything but white space or comments follows the value.
 bool parseWholeElements(const std::string& text, const std::function<void(const Json::Value&)>& visit);
 

@@ -199,7 +199,8 @@ inline void Stamp(Korvex_BaseItem& item, Korvex_OperationType op)
 // Lists. Only one record at a time is a tree, as a list may hold a lifetime of messages.
 
 /// Appends all of the text's records, or none. Given `skipped`, an element that is not an object is no record, and is
-/// counted there; without it, such an element is a record with its defaults.
+/// counted there, as is anything but white space or comments after the list, which is never read; without it, such an
+/// element is a record with its defaults.
 template <class Keys, class Record>
 bool ReadList(const Keys& keys, const std::string& text, RecordList<Record>& list, std::size_t* skipped = nullptr)
 {
@@ -210,8 +211,11 @@ bool ReadList(const Keys& keys, const std::string& text, RecordList<Record>& lis
         else
             read.push_back(NewRecord<Record>(keys, value));
     };
-    if (!json::parseElements(text, take))
+    bool whole = false;
+    if (!json::parseElements(text, take, whole))
         return false;
+    if (skipped != nullptr && !whole)
+        ++*skipped;
     list.splice(list.end(), read);
     return true;
 }

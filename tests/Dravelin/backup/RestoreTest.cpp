@@ -167,6 +167,14 @@ TEST_F(Restore, ADamagedListIsAFailureAndAllThatCanBeReadIsSent)
         Fill({{name, "\n" + content}});
         EXPECT_EQ(PutBack(), 0) << "a blank line in " << name;
         EXPECT_EQ(TakeSteps(), kSteps);
+        // Of a line, only its first value is ever read.
+        if (name != "APK") {
+            const std::string line = content.substr(0, content.find('\n'));
+            Fill({{name, line + " " + line + "\n"}});
+            EXPECT_EQ(PutBack(), -1) << "two lists on a line of " << name;
+            EXPECT_EQ(TakeSteps(), kSteps);
+        }
+        Fill({{name, content}});
     }
 }
 
