@@ -2,6 +2,7 @@
 
 #include "Fuzzer.h"
 #include "StrictJson.h"
+#include "StrictJsonReader.h"
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -140,11 +142,20 @@ bool WithinWrittenDigits(double original, double readBack)
     return std::fabs(static_cast<long double>(readBack) - original) <= unit;
 }
 
+// A real that the fuzzers' own reading leaves open matches any.
+bool SameOrOpen(double expected, double actual)
+{
+    return std::isnan(expected) || expected == actual;
+}
+
 void CheckParser(const std::string& text, bool parsed, const Json::Value& root)
 {
+    const std::optional<Json::Value> strict = ReadStrictJson(text);
     const auto opens = [](char c) { return c == '[' || c == '{'; };
     const bool shallow = std::count_if(text.begin(), text.end(), opens) < kMaxDepth;
-    Require(parsed || !shallow || !IsStrictJson(text), "all JSON is accepted");
+    Require(parsed || !shallow || (!strict && !IsStrictJson(text)), "all JSON is accepted");
+    if (parsed && strict)
+        Require(Alike(*strict, root, SameOrOpen), "JSON is read as what it says", text);
 
     Json::Value elements(Json::arrayValue);
     const bool listed = json::parseElements(text, [&](const Json::Value& element) { elements.append(element); });
