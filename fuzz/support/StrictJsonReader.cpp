@@ -50,9 +50,9 @@ void AppendUtf8(unsigned code, std::string& text)
     }
 }
 
-class Reader {
+class StrictReader {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    explicit StrictReader(std::string_view text) : m_text(text) {}
 
     std::optional<Json::Value> Whole()
     {
@@ -269,5 +269,5 @@ private:
 
 std::optional<Json::Value> ReadStrictJson(std::string_view text)
 {
-    return Reader(text).Whole();
+    return StrictReader(text).Whole();
 }
