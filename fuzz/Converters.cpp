@@ -2,23 +2,160 @@
 
 #include "Fuzzer.h"
 #include "StrictJson.h"
+#include "StrictJsonReader.h"
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 // Each level takes a bracket, so a text with fewer is never too deep.
 constexpr int kMaxDepth = 1000;
 
+// What the written form promises of a real.
+constexpr int kSignificantDigits = 16;
+
+// Which of jsoncpp's two kinds holds an integer is its own choice, so they count as one.
+enum class Kind {
+    Null,
+    Boolean,
+    Integer,
+    Real,
+    Text,
+    Array,
+    Object
+};
+
+Kind KindOf(const Json::Value& value)
+{
+    switch (value.type()) {
+    case Json::nullValue:
+        return Kind::Null;
+    case Json::booleanValue:
+        return Kind::Boolean;
+    case Json::intValue:
+    case Json::uintValue:
+        return Kind::Integer;
+    case Json::realValue:
+        return Kind::Real;
+    case Json::stringValue:
+        return Kind::Text;
+    case Json::arrayValue:
+        return Kind::Array;
+    case Json::objectValue:
+        break;
+    }
+    return Kind::Object;
+}
+
+std::string_view TextOf(const Json::Value& value)
+{
+    const char* begin = "";
+    const char* end = begin;
+    value.getString(&begin, &end);
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+using SameReal = bool (*)(double expected, double actual);
+
+bool Alike(const Json::Value& expected, const Json::Value& actual, SameReal sameReal);
+
+bool AlikeElements(const Json::Value& expected, const Json::Value& actual, SameReal sameReal)
+{
+    for (Json::ArrayIndex index = 0; index < expected.size(); ++index) {
+        if (!Alike(expected[index], actual[index], sameReal))
+            return false;
+    }
+    return true;
+}
+
+bool AlikeMembers(const Json::Value& expected, const Json::Value& actual, SameReal sameReal)
+{
+    for (auto member = expected.begin(); member != expected.end(); ++member) {
+        const char* nameEnd = nullptr;
+        const char* name = member.memberName(&nameEnd);
+        const Json::Value* found = actual.find(name, nameEnd);
+        if (found == nullptr || !Alike(*member, *found, sameReal))
+            return false;
+    }
+    return true;
+}
+
+/// Whether `actual` has the kinds, members, elements in their order, texts and integers of `expected`, and reals that
+/// `sameReal` takes for its.
+bool Alike(const Json::Value& expected, const Json::Value& actual, SameReal sameReal)
+{
+    const Kind kind = KindOf(expected);
+    if (KindOf(actual) != kind)
+        return false;
+    switch (kind) {
+    case Kind::Null:
+        return true;
+    case Kind::Boolean:
+        return expected.asBool() == actual.asBool();
+    case Kind::Integer:
+        return expected.isInt64() ? actual.isInt64() && expected.asInt64() == actual.asInt64()
+                                  : !actual.isInt64() && expected.asUInt64() == actual.asUInt64();
+    case Kind::Real:
+        return sameReal(expected.asDouble(), actual.asDouble());
+    case Kind::Text:
+        return TextOf(expected) == TextOf(actual);
+    case Kind::Array:
+        return expected.size() == actual.size() && AlikeElements(expected, actual, sameReal);
+    case Kind::Object:
+        break;
+    }
+    return expected.size() == actual.size() && AlikeMembers(expected, actual, sameReal);
+}
+
+/// A real is written with 16 significant digits, which not every double needs and not every double has. What reads
+/// back is the double nearest to those digits, so it lies within one unit of the 16th digit of `original`: half a
+/// unit from the rounding to 16 digits, and at most as much again from the reading.
+bool WithinWrittenDigits(double original, double readBack)
+{
+    if (!std::isfinite(original))
+        return readBack == 0.0; // Written 0.0.
+
+    char digits[2 * kSignificantDigits];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), original, std::chars_format::scientific,
+                                    kSignificantDigits - 1)
+                          .ptr;
+    const char* exponentAt = std::find(static_cast<const char*>(digits), end, 'e') + 1;
+    int exponent = 0;
+    std::from_chars(exponentAt + (*exponentAt == '+' ? 1 : 0), end, exponent);
+    // The bound is itself rounded, by far less than a unit.
+    constexpr long double kRounding = 1 + 8 * std::numeric_limits<long double>::epsilon();
+    const long double unit = std::pow(10.0L, exponent - (kSignificantDigits - 1)) * kRounding;
+
+    if (std::isinf(readBack)) // 16 digits just below the top of the range may round beyond it.
+        return std::signbit(readBack) == std::signbit(original) &&
+               std::fabs(static_cast<long double>(original)) + unit > std::numeric_limits<double>::max();
+    return std::fabs(static_cast<long double>(readBack) - original) <= unit;
+}
+
+// A real that the fuzzers' own reading leaves open matches any.
+bool SameOrOpen(double expected, double actual)
+{
+    return std::isnan(expected) || expected == actual;
+}
+
 void CheckParser(const std::string& text, bool parsed, const Json::Value& root)
 {
+    const std::optional<Json::Value> strict = ReadStrictJson(text);
     const auto opens = [](char c) { return c == '[' || c == '{'; };
     const bool shallow = std::count_if(text.begin(), text.end(), opens) < kMaxDepth;
-    Require(parsed || !shallow || !IsStrictJson(text), "all JSON is accepted");
+    Require(parsed || !shallow || (!strict && !IsStrictJson(text)), "all JSON is accepted");
+    if (parsed && strict)
+        Require(Alike(*strict, root, SameOrOpen), "JSON is read as what it says", text);
 
     Json::Value elements(Json::arrayValue);
     const bool listed = json::parseElements(text, [&](const Json::Value& element) { elements.append(element); });
@@ -33,9 +170,7 @@ void CheckWriter(const Json::Value& root)
     RequireJsonLine(written);
     Json::Value again;
     Require(json::parse(written, again), "what is written can be read", written);
-    // At 16 digits the very largest reals are rounded beyond the range.
-    if (written.find("e+308") == std::string::npos)
-        Require(json::toSimpleString(again) == written, "what is written reads back as itself", written);
+    Require(Alike(root, again, WithinWrittenDigits), "what is written reads back as itself, to 16 digits", written);
 }
 
 template <class Record, class... Options>
