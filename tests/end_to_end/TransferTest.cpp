@@ -54,11 +54,11 @@ class Transfers : public Test {
 protected:
     XErrorcode BackUp(int* cancel = nullptr) { return m_device->Backup(m_backup, {}, cancel, nullptr); }
 
-    std::unique_ptr<StandinPhone> RestoreOntoNewPhone()
+    std::unique_ptr<StandinPhone> RestoreOntoNewPhone(XErrorcode result = XErrorcode_Success)
     {
         auto phone = m_desktop.EmptyPhone("new");
         EXPECT_THAT(Differences(*m_phone, *phone), SizeIs(9));
-        EXPECT_EQ(m_desktop.PairAndConnect(*phone)->Restore(m_backup, m_text, {}, nullptr), 0);
+        EXPECT_EQ(m_desktop.PairAndConnect(*phone)->Restore(m_backup, m_text, {}, nullptr), result);
         return phone;
     }
 
@@ -124,7 +124,8 @@ TEST_F(Transfers, ABackupThatLosesFilesSaysSoAndSavesTheRest)
     EXPECT_EQ(BackUp(), 5022);
 
     EXPECT_THAT(ListFiles(m_backup + "/photos/Camera"), ElementsAre("IMG_0001.bmp"));
-    EXPECT_THAT(Differences(*m_phone, *RestoreOntoNewPhone()), ElementsAre("photos"));
+    // The photos are not listed, as not all arrived, and a restore says so.
+    EXPECT_THAT(Differences(*m_phone, *RestoreOntoNewPhone(XErrorcode_Failure)), ElementsAre("photos"));
 }
 
 TEST_F(Transfers, AFileGoesToThePhoneAndComesBackUnchanged)

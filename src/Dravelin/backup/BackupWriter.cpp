@@ -19,7 +19,6 @@
 #include <set>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,7 +62,8 @@ struct ListReply {
     /// Whether it is worth storing where there is no list yet: the phone sent one, even if we cannot read all of it.
     /// A failed request or a refusal sends none, and an empty list in its place would pass for a phone without items.
     bool sent = false;
-    /// Empty after a refusal or a failed request. A reply that we cannot read is kept, as someone else may be able to.
+    /// Empty after a refusal or a failed request, but for the music albums, whose reply is kept for its music when the
+    /// ringtones do not arrive. A reply that we cannot read is kept, as someone else may be able to.
     std::string text;
 };
 
@@ -126,7 +126,6 @@ private:
     XErrorcode SavePersonalLists();
     XErrorcode SaveApps();
 
-    ListReply SaveAlbumList(const layout::MediaKind& kind, ListReply albums);
     XErrorcode SaveAlbums(const layout::MediaKind& kind, CommandType itemCommand, Stage stage, const ListReply& albums);
     XErrorcode SaveAlbum(const std::string& folder, CommandType itemCommand, const std::string& albumId);
     XErrorcode ListItems(CommandType command, const std::string& albumId, RecordList<CommonPathParam>& entries);
@@ -140,8 +139,6 @@ private:
 
     bool Has(const char* name) const { return EntryExists(layout::Entry(m_folder, name)); }
     bool IsEmpty(const char* name) const;
-    /// Leaves a link, or what is no file, as it is.
-    void RemoveEmptyFile(const char* name) const;
     void WriteFile(const char* name, const std::string& content);
     void MakeFolder(const std::string& path);
 
@@ -197,9 +194,9 @@ XErrorcode BackupWriter::SaveDescription()
 XErrorcode BackupWriter::SaveMedia()
 {
     Report(kAlbumListStage);
-    const ListReply photos = SaveAlbumList(layout::kPhotos, RequestList(CommandType_GetPhotoAlbum, ""));
-    const ListReply videos = SaveAlbumList(layout::kVideos, RequestList(CommandType_GetVideoAlbum, ""));
-    const ListReply music = SaveAlbumList(layout::kMusic, RequestMusicAlbums());
+    const ListReply photos = RequestList(CommandType_GetPhotoAlbum, "");
+    const ListReply videos = RequestList(CommandType_GetVideoAlbum, "");
+    const ListReply music = RequestMusicAlbums();
 
     XErrorcode result = videos.request;
     if (result == XErrorcode_Success)
@@ -211,17 +208,14 @@ XErrorcode BackupWriter::SaveMedia()
     return result;
 }
 
-ListReply BackupWriter::SaveAlbumList(const layout::MediaKind& kind, ListReply albums)
-{
-    if (albums.complete || (albums.sent && !Has(kind.albumList)))
-        WriteFile(kind.albumList, AsLine(albums.text));
-    return albums;
-}
-
+// An album list is written once its albums are saved, and only if each of them was saved whole: a restore sends the
+// files of the albums that it names, and cannot tell that some never arrived. A list that we could not read is kept in
+// a folder without one, for whoever can; a restore takes it for damage.
 XErrorcode BackupWriter::SaveAlbums(const layout::MediaKind& kind, CommandType itemCommand, Stage stage,
                                     const ListReply& albums)
 {
     Report(stage);
+    const std::size_t failures = m_results.Failures();
     for (const auto& album : AlbumsOf(albums.text)) {
         const auto folder = layout::AlbumFolder(m_folder, kind, album->ID);
         if (!folder)
@@ -229,6 +223,9 @@ XErrorcode BackupWriter::SaveAlbums(const layout::MediaKind& kind, CommandType i
         else if (const XErrorcode result = SaveAlbum(*folder, itemCommand, album->ID); result != XErrorcode_Success)
             return result;
     }
+    const bool whole = albums.complete && m_results.Failures() == failures;
+    if (whole || (albums.sent && !albums.complete && !Has(kind.albumList)))
+        WriteFile(kind.albumList, AsLine(albums.text));
     return XErrorcode_Success;
 }
 
@@ -320,11 +317,8 @@ void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool lis
 {
     // "APK" is written only at the end, when its lines are known, and only from a whole list of applications: a run
     // that dies or is cancelled before, or gets no such list, leaves the packages without a list, which a restore takes
-    // for damage, or an earlier list as it was. An empty one, which an earlier run may have left, is not worth keeping
-    // at the cost of the packages saved now; it goes before they come, as beside them it would say that there are none.
+    // for damage, or an earlier list as it was.
     const bool replacesNothing = !Has(layout::kApps) || IsEmpty(layout::kApps);
-    if (replacesNothing && !apps.empty())
-        RemoveEmptyFile(layout::kApps);
     const auto count = static_cast<float>(apps.size());
     std::size_t tried = 0;
     std::size_t saved = 0;
@@ -383,10 +377,11 @@ ListReply BackupWriter::RequestMusicAlbums()
     reply.request =
         m_device.ListMusicAlbums(reply.text, albums, ringtones, CKorvexAndroidDevice::BlankAlbums::NoAlbums);
     const bool oneList = CountLists(albums) <= 1;
+    const XErrorcode made = CheckList(reply.text);
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
                      m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
-                     m_results.Add(CheckList(ringtones)) && m_results.Add(CheckList(reply.text));
-    if (CheckList(reply.text) != XErrorcode_Success)
+                     m_results.Add(CheckList(ringtones)) && m_results.Add(made);
+    if (made != XErrorcode_Success)
         reply.text.clear();
     reply.sent = reply.complete;
     return reply;
@@ -395,14 +390,6 @@ ListReply BackupWriter::RequestMusicAlbums()
 bool BackupWriter::IsEmpty(const char* name) const
 {
     return ku::filesystem::file_utility::get_filesize(layout::Entry(m_folder, name).c_str()) == 0;
-}
-
-void BackupWriter::RemoveEmptyFile(const char* name) const
-{
-    const std::string path = layout::Entry(m_folder, name);
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
-        ::unlink(path.c_str());
 }
 
 void BackupWriter::WriteFile(const char* name, const std::string& content)

@@ -41,18 +41,18 @@ const Step kSteps[] = {
     {"68 ", {"VideoAlbum", "videos/6/v.mp4"}, true},
     {"69 ", {"MusicAlbum", "musics/7/s.mp3", "musics/1000/r.ogg"}},
     {kRingtoneCount, {"MusicAlbum", "musics/1000/r.ogg"}},
-    {kPhotos, {"photos/5/a.jpg"}, true},
+    {kPhotos, {"PhotoAlbum", "photos/5/a.jpg"}, true},
     {R"(38 {"Path":"/p/a"})", {}},
-    {R"(27 {"Path":"/p/a"})", {"photos/5/a.jpg"}},
-    {R"(15 {"AlbumID":"6","Limit":-1,"Start":0})", {"videos/6/v.mp4"}, true},
+    {R"(27 {"Path":"/p/a"})", {"PhotoAlbum", "photos/5/a.jpg"}},
+    {R"(15 {"AlbumID":"6","Limit":-1,"Start":0})", {"VideoAlbum", "videos/6/v.mp4"}, true},
     {R"(38 {"Path":"/p/v"})", {}},
-    {R"(27 {"Path":"/p/v"})", {"videos/6/v.mp4"}},
-    {kSongs, {"musics/7/s.mp3"}, true},
+    {R"(27 {"Path":"/p/v"})", {"VideoAlbum", "videos/6/v.mp4"}},
+    {kSongs, {"MusicAlbum", "musics/7/s.mp3"}, true},
     {R"(38 {"Path":"/p/s"})", {}},
-    {R"(27 {"Path":"/p/s"})", {"musics/7/s.mp3"}},
-    {kRingtones, {"musics/1000/r.ogg"}, true},
+    {R"(27 {"Path":"/p/s"})", {"MusicAlbum", "musics/7/s.mp3"}},
+    {kRingtones, {"MusicAlbum", "musics/1000/r.ogg"}, true},
     {R"(38 {"Path":"/p/r"})", {}},
-    {R"(27 {"Path":"/p/r"})", {"musics/1000/r.ogg"}},
+    {R"(27 {"Path":"/p/r"})", {"MusicAlbum", "musics/1000/r.ogg"}},
     {R"(20 {"Limit":-1,"Start":0})", {"Contact"}},
     {R"(41 {"Limit":-1,"Start":0})", {"Message"}},
     {R"(46 {"Limit":-1,"Start":0})", {"CallHistory"}},
@@ -349,6 +349,12 @@ TEST_F(Backup, WhicheverRequestFailsItIsReportedAndNothingIsDamaged)
                     EXPECT_THAT(net->TakeCommands(), Not(Contains(kSteps[std::size(kSteps) - 1].command)));
                 else
                     EXPECT_THAT(Lacking(), IsSubsetOf(step.feeds));
+                // Of the user's items, that is: without its description a backup is whole all the same.
+                if (earlier.empty() && index > 0 && !step.feeds.empty()) {
+                    XErrorcode restored = 0;
+                    RestoreOntoEmptyPhone(folder, restored);
+                    EXPECT_NE(restored, 0) << "a first run that failed is no whole backup";
+                }
             }
         }
     }
@@ -483,9 +489,9 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
     }
 }
 
-TEST_F(Backup, AHostKilledAmongThePackagesOverAnEmptyListLeavesNoPackageThatARestoreSkips)
+TEST_F(Backup, AHostKilledAmongThePackagesOverABackupWithoutApplicationsLeavesThatBackupWhole)
 {
-    // As a run whose phone refused its list of applications leaves the folder.
+    // As a whole backup of a phone without applications of the user's leaves the folder.
     Files earlier = kWhole;
     earlier["APK"] = "";
     earlier.erase("APKs/com.a.apk");
@@ -499,14 +505,12 @@ TEST_F(Backup, AHostKilledAmongThePackagesOverAnEmptyListLeavesNoPackageThatARes
     });
     ASSERT_EQ(ReadFile(killed + "/APKs/com.a.apk"), "package a");
 
-    XErrorcode restored = 0;
-    std::multiset<std::string> uploaded;
-    for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
-        uploaded.insert(upload.second);
-    if (restored == 0) {
-        EXPECT_THAT(uploaded, Contains("package a"));
-    }
+    EXPECT_EQ(ReadFile(killed + "/APK"), "");
+    XErrorcode restored = -1;
+    RestoreOntoEmptyPhone(killed, restored);
+    EXPECT_EQ(restored, 0);
 }
+
 TEST_F(Backup, AFullDiskIsReportedAndDamagesNothing)
 {
     constexpr std::size_t kRoom = 4096;
@@ -568,7 +572,11 @@ TEST_F(Backup, AnEmptyAlbumIsNoFailureAndNoAlbumEndsTheRun)
     for (const auto& [reply, result] : cases) {
         script[kPhotos] = script[kRingtones] = {reply};
         EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), result) << reply;
-        EXPECT_THAT(Lacking(), ElementsAre("musics/1000/r.ogg", "photos/5/a.jpg"));
+        // Albums whose items were not all saved are not listed, so that a restore says that they are missing.
+        if (result == 0)
+            EXPECT_THAT(Lacking(), ElementsAre("musics/1000/r.ogg", "photos/5/a.jpg"));
+        else
+            EXPECT_THAT(Lacking(), ElementsAre("MusicAlbum", "PhotoAlbum", "musics/1000/r.ogg", "photos/5/a.jpg"));
     }
 }
 
@@ -791,7 +799,10 @@ TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
         script[command].text.insert(1, bad + ",");
         EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1);
         EXPECT_EQ(net->TakeCommands().size(), std::size(kSteps));
-        EXPECT_THAT(ListFiles(temp.Path()), AllOf(SizeIs(kWhole.size()), Each(StartsWith("folder/"))));
+        EXPECT_THAT(ListFiles(temp.Path()), Each(StartsWith("folder/")));
+        // An album that was skipped keeps its list from being written; an application is listed all the same, for a
+        // restore to say that it is missing.
+        EXPECT_EQ(Lacking(), std::vector<std::string>{command == "67" ? "PhotoAlbum" : "APK"});
     };
     for (const char* id : {"..", "../../x", "a/../..", R"(..\\..\\x)", R"(a\u0000b)"})
         expectSkipped("67", R"({"AlbumID":")"s + id + "\"}");
