@@ -8,7 +8,6 @@
 #include "ScriptedPhone.h"
 #include "StrictJson.h"
 #include "TestSupport.h"
-#include "backup/BackupLayout.h"
 #include "device/KorvexAndroidDevice.h"
 
 #include <algorithm>
@@ -590,6 +589,15 @@ void RequireNothingLost(const std::vector<Exchange>& backup, const std::string& 
     RequirePersonalListsRestored(backup, restore);
 }
 
+/// Every file of a backup grows under a name with this prefix, and is renamed when it is complete.
+constexpr std::string_view kPartialPrefix = ".korvex-partial-";
+
+bool IsPartial(const std::string& path)
+{
+    const std::size_t name = path.rfind('/') + 1; // 0 for a file at the top.
+    return path.compare(name, kPartialPrefix.size(), kPartialPrefix) == 0;
+}
+
 std::string FirstReply(const std::vector<Section>& replies, CommandType command)
 {
     for (const Section& reply : replies) {
@@ -626,7 +634,7 @@ void Fuzz(const std::string& input)
     const XErrorcode result =
         MakeDevice(MakePhone(replies, exchanges), "127.0.0.1")->Backup(folder, nullptr, nullptr, nullptr);
     const std::vector<std::string> files = ListFiles(folder);
-    Require(std::none_of(files.begin(), files.end(), layout::IsLeftover), "no partial file is left");
+    Require(std::none_of(files.begin(), files.end(), IsPartial), "no partial file is left");
     if (result == XErrorcode_Success && files.size() <= kMostFilesToRestore)
         RequireNothingLost(exchanges->All(), folder);
 }
