@@ -12,7 +12,8 @@ class CKorvexHttpServer;
 /// A client of the desktop HTTP server, with its latest request and the reply to it.
 struct HttpConnection {
     /// The form variable `name`, in whatever letter case, from the query or else from the body; empty if neither has
-    /// it. The value is decoded, and ends at its first NUL or after 510 bytes.
+    /// it. The value is decoded as a form's: "+" is a space, "%" and two hexadecimal digits of either case are that
+    /// byte, and any other "%" stands for itself. It ends at its first NUL or after 510 bytes.
     std::string Variable(std::string_view name) const;
 
     /// The first header called `name`, in whatever letter case; empty if there is none.

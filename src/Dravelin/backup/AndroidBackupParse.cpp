@@ -12,8 +12,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include <algorithm>
-
 namespace {
 
 // Each reader appends the items of one line, and counts in `skipped` what it held that is no item: an element that is
@@ -80,23 +78,6 @@ bool ReadSummary(const std::string& folder, Korvex_BackupInfo& backup)
     return walked;
 }
 
-/// True if `folder` holds a file of the backup, or cannot be walked to tell.
-bool HoldsFiles(const std::string& folder)
-{
-    if (!EntryExists(folder))
-        return false;
-    FileEnumList files;
-    if (!CXFileSystem::RecurseEnumFilePathEx(EnumType_File, folder, 1, layout::kMaxDepth, files, nullptr))
-        return true;
-    return std::any_of(files.begin(), files.end(), [](const auto& file) { return !layout::IsLeftover(file->path); });
-}
-
-/// Files are restored only as their list names them, so without the list they would silently stay behind.
-bool LacksList(const std::string& backup, const char* list, const char* filesFolder)
-{
-    return !EntryExists(layout::Entry(backup, list)) && HoldsFiles(layout::Entry(backup, filesFolder));
-}
-
 } // namespace
 
 bool CAndroidBackupParse::LoadBackup(const std::string& folder)
@@ -107,8 +88,11 @@ bool CAndroidBackupParse::LoadBackup(const std::string& folder)
     if (!ReadSummary(folder, backup))
         return false;
 
+    // Every backup that succeeds writes each of these lists, so one that is missing was never finished, or has gone:
+    // the items that it named, and the files that only it names, would silently stay behind.
     const auto load = [&](const char* name, auto& list) {
-        if (!ReadList(layout::Entry(folder, name), list))
+        const std::string path = layout::Entry(folder, name);
+        if (!EntryExists(path) || !ReadList(path, list))
             m_foundDamage = true;
     };
     load(layout::kContacts, backup.Contacts);
@@ -118,10 +102,6 @@ bool CAndroidBackupParse::LoadBackup(const std::string& folder)
     load(layout::kCalls, backup.CallHistory);
     load(layout::kBookmarks, backup.BookMarks);
     load(layout::kApps, backup.Apps);
-
-    for (const layout::MediaKind& kind : layout::kMediaKinds)
-        m_foundDamage = m_foundDamage || LacksList(folder, kind.albumList, kind.folder);
-    m_foundDamage = m_foundDamage || LacksList(folder, layout::kApps, layout::kPackages);
     return true;
 }
 

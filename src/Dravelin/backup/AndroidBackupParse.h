@@ -28,8 +28,8 @@ public:
     /// `parentFolder`. False if that cannot be listed.
     bool GetAllBackupsFromDir(const std::string& parentFolder, std::string& out);
 
-    /// True if the last LoadBackup had to skip a list that it could not read, a line of one, or an element that is not
-    /// an object; or found files in photos/, videos/, musics/ or APKs/ while the list that names them is missing.
+    /// True if the last LoadBackup found a list missing, or had to skip a list that it could not read, a line of one,
+    /// or an element that is not an object.
     bool FoundDamage() const { return m_foundDamage; }
 
     /// Empty until LoadBackup has run.

@@ -60,6 +60,9 @@ constexpr PersonalList kPersonalLists[] = {
 struct ListReply {
     XErrorcode request = XErrorcode_Success; ///< Whether a reply came.
     bool complete = false;                   ///< Whether it is the whole list.
+    /// Whether it is worth storing where there is no list yet: the phone sent one, even if we cannot read all of it.
+    /// A failed request or a refusal sends none, and an empty list in its place would pass for a phone without items.
+    bool sent = false;
     /// Empty after a refusal or a failed request. A reply that we cannot read is kept, as someone else may be able to.
     std::string text;
 };
@@ -210,7 +213,7 @@ XErrorcode BackupWriter::SaveMedia()
 
 ListReply BackupWriter::SaveAlbumList(const layout::MediaKind& kind, ListReply albums)
 {
-    if (albums.complete || !Has(kind.albumList))
+    if (albums.complete || (albums.sent && !Has(kind.albumList)))
         WriteFile(kind.albumList, AsLine(albums.text));
     return albums;
 }
@@ -287,9 +290,9 @@ XErrorcode BackupWriter::SavePersonalLists()
     return XErrorcode_Success;
 }
 
-// A list is written once its content is known, so that a run that dies on the way leaves the earlier one or none, and
-// no empty one that would pass for a phone without such items. A first run that gets no list, and says so in its
-// result, still leaves one, empty, so that the folder has all four.
+// A list is written once its content is known, so that a run that dies on the way, or gets no list, leaves the
+// earlier one or none, and no empty one that would pass for a phone without such items: a restore takes a missing list
+// for damage.
 void BackupWriter::SavePersonalList(const PersonalList& list)
 {
     const bool isFirst = !Has(list.file);
@@ -297,10 +300,8 @@ void BackupWriter::SavePersonalList(const PersonalList& list)
     ListReply reply = RequestList(list.command, list.argument);
     if (reply.complete && reply.text.empty())
         WriteFile(list.file, list.whenEmpty);
-    else if (reply.complete || (isFirst && !reply.text.empty()))
+    else if (reply.complete || (isFirst && reply.sent))
         WriteFile(list.file, AsLine(std::move(reply.text)));
-    else if (isFirst)
-        WriteFile(list.file, "");
 }
 
 XErrorcode BackupWriter::SaveApps()
@@ -317,28 +318,30 @@ XErrorcode BackupWriter::SaveApps()
 
 void BackupWriter::SavePackages(const RecordList<Korvex_APPInfo>& apps, bool listComplete)
 {
-    // "APK" is written only at the end, when its lines are known: a run that dies before leaves the packages without a
-    // list, which a restore takes for damage, or an earlier list as it was. An empty one, such as a run that got no
-    // list of applications leaves, is not worth keeping at the cost of the packages saved now; it goes before they
-    // come, as beside them it would say that there are none.
+    // "APK" is written only at the end, when its lines are known, and only from a whole list of applications: a run
+    // that dies or is cancelled before, or gets no such list, leaves the packages without a list, which a restore takes
+    // for damage, or an earlier list as it was. An empty one, which an earlier run may have left, is not worth keeping
+    // at the cost of the packages saved now; it goes before they come, as beside them it would say that there are none.
     const bool replacesNothing = !Has(layout::kApps) || IsEmpty(layout::kApps);
     if (replacesNothing && !apps.empty())
         RemoveEmptyFile(layout::kApps);
     const auto count = static_cast<float>(apps.size());
-    float tried = 0.0F;
+    std::size_t tried = 0;
     std::size_t saved = 0;
     std::string lines;
     for (const auto& app : apps) {
         if (Cancelled())
             break;
-        // A line without its package would make every restore from this backup fail.
-        if (m_results.Add(SavePackage(*app, tried / count, 1.0F / count))) {
-            lines += layout::AppLine(*app);
+        const float before = static_cast<float>(tried) / count;
+        if (m_results.Add(SavePackage(*app, before, 1.0F / count)))
             ++saved;
-        }
-        Report({kAppStage.phase, kAppStage.percent + ++tried * (100.0F - kAppStage.percent) / count});
+        // Also when its package did not arrive, so that a restore says that it is missing.
+        lines += layout::AppLine(*app);
+        ++tried;
+        Report({kAppStage.phase, kAppStage.percent + static_cast<float>(tried) * (100.0F - kAppStage.percent) / count});
     }
-    if (replacesNothing || (listComplete && saved == apps.size()))
+    const bool whole = listComplete && tried == apps.size();
+    if (whole && (replacesNothing || saved == apps.size()))
         WriteFile(layout::kApps, lines);
 }
 
@@ -363,12 +366,15 @@ ListReply BackupWriter::RequestList(CommandType command, const std::string& argu
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(reply.text));
     if (reply.request != XErrorcode_Success || RefusalIn(reply.text) != XErrorcode_Success)
         reply.text.clear();
+    reply.sent = reply.complete || !reply.text.empty();
     return reply;
 }
 
 // The text is ours and may look whole when it is not, so it is the phone's two replies that count. It is made from the
 // first list of the album reply alone, so a reply of several is not whole; one that ends in line feeds is one list. An
-// album reply that is empty or blank lists no albums, but the ringtones are asked for all the same.
+// album reply that is empty or blank lists no albums, but the ringtones are asked for all the same. The album reply is
+// read element by element, but made into the text whole, which a reply that is sound but nested deep enough defeats.
+// Only a whole text is worth storing.
 ListReply BackupWriter::RequestMusicAlbums()
 {
     ListReply reply;
@@ -379,9 +385,10 @@ ListReply BackupWriter::RequestMusicAlbums()
     const bool oneList = CountLists(albums) <= 1;
     reply.complete = m_results.Add(reply.request) && m_results.Add(CheckList(albums)) &&
                      m_results.Add(oneList ? XErrorcode_Success : XErrorcode_Failure) &&
-                     m_results.Add(CheckList(ringtones));
+                     m_results.Add(CheckList(ringtones)) && m_results.Add(CheckList(reply.text));
     if (CheckList(reply.text) != XErrorcode_Success)
         reply.text.clear();
+    reply.sent = reply.complete;
     return reply;
 }
 

@@ -278,7 +278,7 @@ TEST_F(Backup, AsksForEverythingWritesTheFolderAndReportsEachPhase)
     EXPECT_EQ(log.Lines().back(), "Backup end");
 }
 
-TEST_F(Backup, APhoneThatAnswersNothingGivesEmptyLists)
+TEST_F(Backup, APhoneThatAnswersNothingGivesEmptyListsThatRestoreAsASuccess)
 {
     script = {*script.find("40")};
     EXPECT_EQ(BackUp(), 0);
@@ -294,6 +294,16 @@ TEST_F(Backup, APhoneThatAnswersNothingGivesEmptyLists)
                               {"BookMark", "\n"},
                               {"APK", ""}}));
     EXPECT_TRUE(PathExists(In("APKs")));
+    XErrorcode restored = -1;
+    EXPECT_THAT(RestoreOntoEmptyPhone(folder, restored), IsEmpty());
+    EXPECT_EQ(restored, 0);
+
+    std::filesystem::remove_all(folder);
+    for (const char* command : {"67", "68", "69", "20", "41", "46", "54", "13", kRingtoneCount, kRingtones})
+        script[command] = {"[]"};
+    EXPECT_EQ(BackUp(), 0);
+    EXPECT_THAT(RestoreOntoEmptyPhone(folder, restored), IsEmpty());
+    EXPECT_EQ(restored, 0);
 }
 
 TEST_F(Backup, ASecondRunReplacesListsAndPackagesAndAddsMedia)
@@ -354,6 +364,12 @@ TEST_F(Backup, ACancelAtAnyRequestEndsTheRunAndDamagesNothing)
             EXPECT_EQ(BackUpWith(earlier, index, [&](Answer&) { cancel = 1; }), 1);
             EXPECT_THAT(net->TakeCommands(), SizeIs(index == 0 ? 1 : std::max(index + 1, kThroughAlbumLists)));
             ExpectNoDamage(earlier);
+            // One that is cancelled during its last request has saved all the same.
+            if (earlier.empty() && index + 1 < std::size(kSteps)) {
+                XErrorcode restored = 0;
+                RestoreOntoEmptyPhone(folder, restored);
+                EXPECT_NE(restored, 0) << "a cancelled first run is no whole backup";
+            }
         }
     }
 }
@@ -365,20 +381,22 @@ TEST_F(Backup, ARunThatIsCancelledBeforeItStartsWritesNoFile)
     EXPECT_THAT(Contents(), IsEmpty());
 }
 
-TEST_F(Backup, AFailedListOfAFirstRunLeavesAFileWithoutItems)
+TEST_F(Backup, AFailedListOfAFirstRunLeavesNoFileThatARestoreWouldTakeForAnEmptyList)
 {
     script["67"] = script["20"] = {"[{}]", kTimedOut};
     script["69"] = {"", kTimedOut};
     script["68"] = script["41"] = script["13"] = {"401"};
     script["46"] = {"[{\"ID\":"};
     EXPECT_EQ(BackUp(), 5028);
-    EXPECT_THAT(Contents(), IsSupersetOf(Files{{"PhotoAlbum", "\n"},
-                                               {"VideoAlbum", "\n"},
-                                               {"MusicAlbum", "\n"},
-                                               {"Contact", ""},
-                                               {"Message", ""},
-                                               {"CallHistory", "[{\"ID\":\n"},
-                                               {"APK", ""}}));
+    const Files saved = Contents();
+    for (const char* name : {"PhotoAlbum", "VideoAlbum", "MusicAlbum", "Contact", "Message", "APK"})
+        EXPECT_THAT(saved, Not(Contains(Key(name))));
+    // What the phone sent, even unread, is kept for whoever can read it.
+    EXPECT_THAT(saved, IsSupersetOf(Files{{"CallHistory", "[{\"ID\":\n"}, *kWhole.find("BookMark")}));
+
+    XErrorcode restored = 0;
+    RestoreOntoEmptyPhone(folder, restored);
+    EXPECT_NE(restored, 0);
 }
 
 TEST_F(Backup, AFailureThatEndsTheRunHoldsOverAnEarlierOne)
@@ -390,16 +408,26 @@ TEST_F(Backup, AFailureThatEndsTheRunHoldsOverAnEarlierOne)
     EXPECT_FALSE(PathExists(In("APKs")));
 }
 
-TEST_F(Backup, ThePackagesThatArrivedAreListedUnlessThatWouldCostAnEarlierList)
+TEST_F(Backup, APackageThatDidNotArriveIsListedForARestoreToMissUnlessThatWouldCostAnEarlierList)
 {
+    const std::string both = std::string(kLineOfA) + kLineOfB;
     script[R"(27 {"Path":"/app/a"})"].error = kTimedOut;
     EXPECT_EQ(BackUp(), 5028);
-    EXPECT_EQ(ReadFile(In("APK")), kLineOfB);
+    EXPECT_EQ(ReadFile(In("APK")), both);
+    XErrorcode restored = 0;
+    EXPECT_THAT(RestoreOntoEmptyPhone(folder, restored), Contains(Pair(7, "package b")));
+    EXPECT_NE(restored, 0);
 
-    for (const auto& [earlier, list] : {std::pair{"", kLineOfB}, std::pair{kLineOfA, kLineOfA}}) {
-        Fill({{"APK", earlier}});
-        EXPECT_EQ(BackUp(), 5028);
+    for (const auto& [earlier, list] : {std::pair<std::string, std::string>{"", both}, {kLineOfA, kLineOfA}}) {
+        EXPECT_EQ(BackUpWith({{"APK", earlier}}, 0, [](Answer&) {}), 5028);
         EXPECT_EQ(ReadFile(In("APK")), list);
+    }
+
+    // Nor is a list written from part of the applications: those not read would go missing.
+    for (const Answer& list : {Answer{"401"}, Answer{script["13"].text.substr(0, 150)}}) {
+        script["13"] = list;
+        EXPECT_NE(BackUpWith({}, 0, [](Answer&) {}), 0);
+        EXPECT_FALSE(PathExists(In("APK")));
     }
 }
 
@@ -417,9 +445,9 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
         }
         return WithoutDate(found);
     };
-    for (const Files& earlier : {Files{}, Earlier()}) {
+    for (const Files& earlier : {Files{}, Earlier(), kWhole}) {
         for (std::size_t index = 1; index < std::size(kSteps); ++index) {
-            SCOPED_TRACE(Message() << kSteps[index].command << " over " << earlier.size());
+            SCOPED_TRACE(Message() << kSteps[index].command << " over " << PrintToString(earlier == kWhole));
             // The folder as a host that dies while the phone answers this request would leave it.
             BackUpWith(earlier, index, [&](Answer&) {
                 std::filesystem::remove_all(killed);
@@ -434,10 +462,10 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
                         << name << " holds " << PrintToString(content);
                 }
             }
-            if (!earlier.empty())
+            if (earlier == Earlier())
                 continue;
 
-            // Each file that the folder holds goes back to the phone, or the restore says that it cannot.
+            // A run that died is no whole backup, unless the folder held one: then each file goes back to the phone.
             XErrorcode restored = 0;
             std::multiset<std::string> uploaded;
             for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
@@ -447,6 +475,7 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
                 if (name.find('/') != std::string::npos)
                     held.insert(content);
             }
+            EXPECT_EQ(restored == 0, !earlier.empty());
             if (restored == 0) {
                 EXPECT_THAT(uploaded, IsSupersetOf(held));
             }
@@ -644,6 +673,22 @@ TEST_F(Backup, MusicAlbumsEndedByLineFeedsAreOneList)
     }
     script["69"] = {"[{\"AlbumID\":\"7\"}]\r\n[{\"AlbumID\":\"8\"}]\r\n"};
     EXPECT_EQ(BackUpWith({}, 0, [](Answer&) {}), -1);
+}
+
+TEST_F(Backup, MusicAlbumsThatCannotBeJoinedByTheRingtoneAlbumAreAFailure)
+{
+    // Sound element by element, but a level too deep once they and the ringtone album are one text.
+    constexpr std::size_t kBrackets = 999;
+    const std::string deep = std::string(kBrackets, '[') + std::string(kBrackets, ']');
+    script["69"] = {R"([{"AlbumID":"7","Deep":)" + deep + "}]"};
+    for (const Files& earlier : {Files{}, kWhole}) {
+        SCOPED_TRACE(earlier.size());
+        EXPECT_EQ(BackUpWith(earlier, 0, [](Answer&) {}), -1);
+        if (earlier.empty())
+            EXPECT_FALSE(PathExists(In("MusicAlbum")));
+        else
+            EXPECT_EQ(ReadFile(In("MusicAlbum")), kWhole.at("MusicAlbum"));
+    }
 }
 
 TEST_F(Backup, RingtonesAreSavedAndRestoredWhenThePhoneListsNoMusicAlbums)

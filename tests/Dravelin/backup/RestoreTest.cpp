@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace testing;
 using namespace std::string_literals;
@@ -137,7 +138,7 @@ TEST_F(Restore, AnAlbumListThatIsNotJsonKeepsTheAlbumBeforeIt)
     EXPECT_THAT(TakeSteps(), Contains(R"(26 {"AlbumID":"P","Path":"v.mp4","Type":4} a video)"));
 }
 
-TEST_F(Restore, AMissingFolderSendsNothingAndAnEmptyOneSendsEmptyLists)
+TEST_F(Restore, AMissingFolderSendsNothingAndAnEmptyOneIsDamageThatSendsEmptyLists)
 {
     for (const std::string& path : {temp / "missing", In("Contact"), ""s}) {
         folder = path;
@@ -148,7 +149,7 @@ TEST_F(Restore, AMissingFolderSendsNothingAndAnEmptyOneSendsEmptyLists)
 
     const ::TempDir empty;
     folder = empty.Path();
-    EXPECT_EQ(PutBack(), 0);
+    EXPECT_EQ(PutBack(), -1);
     EXPECT_THAT(TakeSteps(), ElementsAre("33 []", "67 ", "68 ", "69 ", "45 []", "47 []", "62 []"));
 }
 
@@ -187,28 +188,34 @@ TEST_F(Restore, AnElementThatIsNotAnObjectIsNoItemAndIsDamage)
     }
 }
 
-TEST_F(Restore, FilesWhoseListIsMissingAreDamageAndTheRestIsSent)
+TEST_F(Restore, AMissingListIsDamageAndTheRestIsSent)
 {
-    const std::pair<const char*, std::vector<std::size_t>> lists[] = {
-        {"PhotoAlbum", {2, 3}}, {"VideoAlbum", {5}}, {"MusicAlbum", {7, 8}}, {"APK", {12, 13}}};
-    for (const auto& [name, unsent] : lists) {
+    // Each step that the list feeds, and what it becomes without it: nothing, or the empty list.
+    const std::pair<const char*, std::map<std::size_t, std::string>> lists[] = {
+        {"Contact", {{0, "33 []"}}},        {"PhotoAlbum", {{2, ""}, {3, ""}}}, {"VideoAlbum", {{5, ""}}},
+        {"MusicAlbum", {{7, ""}, {8, ""}}}, {"Message", {{9, "45 []"}}},        {"CallHistory", {{10, "47 []"}}},
+        {"BookMark", {{11, "62 []"}}},      {"APK", {{12, ""}, {13, ""}}},
+    };
+    for (const auto& [name, fed] : lists) {
         SCOPED_TRACE(name);
         std::filesystem::remove(In(name));
         std::vector<std::string> expected;
         for (std::size_t step = 0; step < kSteps.size(); ++step) {
-            if (std::find(unsent.begin(), unsent.end(), step) == unsent.end())
+            const auto without = fed.find(step);
+            if (without == fed.end())
                 expected.push_back(kSteps[step]);
+            else if (!without->second.empty())
+                expected.push_back(without->second);
         }
         EXPECT_EQ(PutBack(), -1);
         EXPECT_EQ(TakeSteps(), expected);
         Fill({{name, kBackup.at(name)}});
     }
 
-    // Without files, or with only what a crash left, nothing is lost.
-    std::filesystem::remove(In("PhotoAlbum"));
+    // An album list or "APK" without files beside it is no damage, nor is what a crash left.
     std::filesystem::remove_all(In("photos"));
-    EXPECT_EQ(PutBack(), 0);
-    Fill({{"photos/5/.korvex-partial-0123", "what a crash left"}});
+    std::filesystem::remove_all(In("APKs"));
+    Fill({{"APK", ""}, {"photos/5/.korvex-partial-0123", "what a crash left"}});
     EXPECT_EQ(PutBack(), 0);
 }
 
