@@ -170,7 +170,7 @@ TEST_F(Restore, ADamagedListIsAFailureAndAllThatCanBeReadIsSent)
         // Of a line, only its first value is ever read.
         if (name != "APK") {
             const std::string line = content.substr(0, content.find('\n'));
-            Fill({{name, line + " " + line + "\n"}});
+            Fill({{name, (line + " ").append(line) + "\n"}});
             EXPECT_EQ(PutBack(), -1) << "two lists on a line of " << name;
             EXPECT_EQ(TakeSteps(), kSteps);
         }
