@@ -130,26 +130,27 @@ public:
     /// Copies the phone's photos, videos, music, ringtones, contacts, messages, calls, bookmarks and the user's
     /// applications into `folder`, creating it if need be. Returns 0 only if everything was saved, XErrorcode_Cancelled
     /// if cancelled. Each list is written once its content is known, and only if the phone sent it, an album list only
-    /// if all its albums' files arrived, so a run that fails or dies on the way leaves each as an earlier backup left
-    /// it, or none. The list of applications names each of the user's applications in the phone's whole list, also one
-    /// whose package did not arrive. In a folder that holds an earlier backup, lists and packages are replaced, each
-    /// only by a complete new one, and media files are added beside the old ones as "name (1).jpg". A list that the
-    /// phone sends over several lines is stored on one line if it is one JSON value, else as it came. A list counts as
-    /// saved only if a restore will read all of it: each stored line one array of objects, or blank. The lists that the
-    /// backup walks itself, stored (the album lists) or not (each album's items, the applications), are read as a
-    /// restore reads a stored list: the array of every line. Line feeds and white space that end a reply add no list.
-    /// Music albums that come as more than one list, or that cannot be made one text with the ringtone album, are a
-    /// failure: their stored list is one of our own, made from the first, with the ringtone album added. A music-album
-    /// reply that is empty or blank lists no albums, and the ringtones are saved all the same. Reports (6, phase,
-    /// `user`, 100, percent); `user` is never read.
+    /// if all its albums' files arrived, so a run that dies on the way, or does not get a list whole, leaves that list
+    /// as an earlier backup left it, or none; in a folder without one, a list that came but cannot be read whole is
+    /// kept all the same, and a restore takes it for damage. The list of applications names each of the user's
+    /// applications in the phone's whole list, also one whose package did not arrive. In a folder that holds an earlier
+    /// backup, lists and packages are replaced, each only by a complete new one, and media files are added beside the
+    /// old ones as "name (1).jpg". A list that the phone sends over several lines is stored on one line if it is one
+    /// JSON value, else as it came. A list counts as saved only if a restore will read all of it: each stored line one
+    /// array of objects, or blank. The lists that the backup walks itself, stored (the album lists) or not (each
+    /// album's items, the applications), are read as a restore reads a stored list: the array of every line. Line feeds
+    /// and white space that end a reply add no list. Music albums that come as more than one list, or that cannot be
+    /// made one text with the ringtone album, are a failure: their stored list is one of our own, made from the first,
+    /// with the ringtone album added. A music-album reply that is empty or blank lists no albums, and the ringtones are
+    /// saved all the same. Reports (6, phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
     /// Adds all that the backup in `folder` holds to the phone; `what` is not read. The photos of every album go into
     /// the phone's first photo album, and likewise the videos. Goes on past a step that fails or a damaged list, and
     /// returns 0 only if there was neither; XErrorcode_BackupNotLoaded, with nothing sent, if the folder cannot be
-    /// read. A list is damaged by a line that is not JSON, an element that is not a JSON object, or what follows a
-    /// line's list, none of which is sent, and by its absence, as every backup that succeeds writes each list: the
-    /// files that only it names are then not sent, and the rest is. It cannot be cancelled. Reports (5, phase, `user`,
-    /// 100, percent); `user` is never read.
+    /// read. A list is damaged by a line that is neither blank nor a JSON array, an element that is not a JSON object,
+    /// or what follows a line's list, none of which is sent, and by its absence, as every backup that succeeds writes
+    /// each list: the files that only it names are then not sent, and the rest is. It cannot be cancelled. Reports (5,
+    /// phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Restore(std::string& folder, std::string& what, ProgressSink progress, void* user) = 0;
     /// {"Msg":"RestartDevice"} reboots a phone that is connected over USB, and returns 0 whatever happened. Any other
     /// `command` gives XErrorcode_Unsupported or XErrorcode_BadJson. `reply` is emptied.

@@ -16,8 +16,9 @@
 ///   reads as the empty text or 0. A text that does not parse changes nothing, and gives false where there is a result.
 /// - A reader of a list appends one new record per element of a root array, and nothing if the text does not parse.
 ///   An `op` other than OperationType_None replaces each new record's `Operator`. Where a reader takes `skipped`
-///   and is given it, an element that is not an object is no record, and is counted there, as is text after the list,
-///   as for a stored list that someone has damaged; without it, such an element is a record with its defaults.
+///   and is given it, an element that is not an object is no record, and is counted there, as is anything but white
+///   space or comments after the list, as for a stored list that someone has damaged; without it, such an element is a
+///   record with its defaults.
 /// - A writer replaces its text, or fills the caller's array from index 0.
 class CJsonConvert {
 public:

@@ -62,8 +62,8 @@ struct ListReply {
     /// Whether it is worth storing where there is no list yet: the phone sent one, even if we cannot read all of it.
     /// A failed request or a refusal sends none, and an empty list in its place would pass for a phone without items.
     bool sent = false;
-    /// Empty after a refusal or a failed request, but for the music albums, whose reply is kept for its music when the
-    /// ringtones do not arrive. A reply that we cannot read is kept, as someone else may be able to.
+    /// Empty after a refusal or a failed request, but for the music albums, whose text is what could be made of the
+    /// album and ringtone replies. A reply that we cannot read is kept, as someone else may be able to.
     std::string text;
 };
 

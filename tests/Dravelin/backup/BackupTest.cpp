@@ -803,6 +803,7 @@ TEST_F(Backup, NamesFromThePhoneCannotLeaveTheFolder)
         // An album that was skipped keeps its list from being written; an application is listed all the same, for a
         // restore to say that it is missing.
         EXPECT_EQ(Lacking(), std::vector<std::string>{command == "67" ? "PhotoAlbum" : "APK"});
+        EXPECT_EQ(PathExists(In("PhotoAlbum")), command != "67");
     };
     for (const char* id : {"..", "../../x", "a/../..", R"(..\\..\\x)", R"(a\u0000b)"})
         expectSkipped("67", R"({"AlbumID":")"s + id + "\"}");

@@ -167,12 +167,18 @@ TEST_F(Restore, ADamagedListIsAFailureAndAllThatCanBeReadIsSent)
         Fill({{name, "\n" + content}});
         EXPECT_EQ(PutBack(), 0) << "a blank line in " << name;
         EXPECT_EQ(TakeSteps(), kSteps);
-        // Of a line, only its first value is ever read.
+        // Of a line, only its first value is ever read, and a list may end in white space and comments. The lines of
+        // "APK" are ours, one object each.
         if (name != "APK") {
             const std::string line = content.substr(0, content.find('\n'));
             Fill({{name, (line + " ").append(line) + "\n"}});
             EXPECT_EQ(PutBack(), -1) << "two lists on a line of " << name;
             EXPECT_EQ(TakeSteps(), kSteps);
+            for (const char* tail : {"\r", " \t\r", " // a comment\r", " /* a comment */"}) {
+                Fill({{name, line + tail + "\n"}});
+                EXPECT_EQ(PutBack(), 0) << PrintToString(tail) << " after a list of " << name;
+                EXPECT_EQ(TakeSteps(), kSteps);
+            }
         }
         Fill({{name, content}});
     }
