@@ -1,11 +1,12 @@
 // The input is the lists of a backup folder, each in a section named after its file. The folder is read in every way
 // and restored; sections with a number for a name are the phone's replies to that (see MakePhone).
 //
-// Whether the folder is damaged is judged here from the sections themselves, with this file's own reading and jsoncpp's
-// strict reader, and never through the libraries' code: a reader that missed a kind of damage would also miss it in a
-// check that asked the reader.
+// Whether the folder is damaged is judged here from the sections themselves, with the fuzzers' own reading of JSON,
+// and never through the libraries' code: a reader that missed a kind of damage would also miss it in a check that asked
+// the reader.
 
 #include "Fence.h"
+#include "JsonReading.h"
 #include "ScriptedPhone.h"
 #include "StrictJson.h"
 #include "TestSupport.h"
@@ -13,12 +14,8 @@
 #include "backup/BackupLayout.h"
 #include "records/JsonCovert.h"
 
-#include <json/reader.h>
-
 #include <algorithm>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -60,12 +57,14 @@ void FillFolder(const std::string& folder, const std::vector<Section>& sections)
 //
 // The folder's format, as a reader of our own sees it: a list is lines, each blank or one JSON value. Every list but
 // "APK" holds arrays of objects, and "APK" one object a line. A backup that returns 0 writes all of these lists, so one
-// that is missing is damage. Only what is sure counts: the libraries' reader takes comments anywhere between tokens,
-// reals beyond the range of a double and the escape of half a surrogate pair, none of which the strict reader does,
-// so a line that it refuses is not by that alone damaged.
+// that is missing is damage. Only what is sure counts: the libraries' reader takes a name given twice in an object,
+// and forms beyond JSON, such as a control character unescaped in a text, so a line that the reading here refuses is
+// not by that alone damaged.
 
 constexpr auto kEnd = std::string::npos;
-constexpr const char* kBlanks = " \t\r\n";
+
+// As the libraries read a line, but for a repeated name, which leaves it open which member they take.
+constexpr JsonSyntax kLineSyntax{JsonSyntax::Comments::Accepted, JsonSyntax::RepeatedNames::Refused, kLibrariesDeepest};
 
 enum class LineHolds {
     Array,
@@ -85,39 +84,6 @@ constexpr StoredList kStoredLists[] = {
     {"MusicAlbum", LineHolds::Array, "AlbumID"}, {"APK", LineHolds::Object, "PackageName"},
 };
 
-bool ParseStrict(const std::string& text, Json::Value& value)
-{
-    static const std::unique_ptr<Json::CharReader> reader = [] {
-        Json::CharReaderBuilder builder;
-        Json::CharReaderBuilder::strictMode(&builder.settings_);
-        builder["strictRoot"] = false; // A line of "5" is one value, and no list.
-        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-    }();
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
-    } catch (const Json::Exception&) {
-        return false; // Nested too deep.
-    }
-}
-
-/// Where the array or object that begins at `at` ends, by its brackets alone; kEnd if it does not.
-std::size_t BracketsEnd(const std::string& line, std::size_t at)
-{
-    std::size_t depth = 0;
-    for (; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '"') {
-            for (++at; at < line.size() && line[at] != '"'; ++at)
-                at += line[at] == '\\' ? 1 : 0;
-        } else if (c == '[' || c == '{') {
-            ++depth;
-        } else if ((c == ']' || c == '}') && --depth == 0) {
-            return at + 1;
-        }
-    }
-    return kEnd;
-}
-
 /// True if `path`, with backslashes as separators, has a step up.
 bool LeadsOut(std::string path)
 {
@@ -125,24 +91,23 @@ bool LeadsOut(std::string path)
     return ('/' + path + '/').find("/../") != kEnd;
 }
 
-std::optional<std::string> ItemDamage(const Json::Value& item, const StoredList& list)
+std::optional<std::string> ItemDamage(const JsonValue& item, const StoredList& list)
 {
-    if (!item.isObject())
+    if (item.kind != JsonValue::Object)
         return "an item that is no object";
-    const Json::Value* path =
-        list.pathMember ? item.find(list.pathMember, list.pathMember + std::strlen(list.pathMember)) : nullptr;
-    if (path && path->isString() && LeadsOut(path->asString()))
+    const JsonValue* path = list.pathMember ? item.MemberNamed(list.pathMember) : nullptr;
+    if (path && path->kind == JsonValue::Text && LeadsOut(path->text))
         return std::string(list.pathMember) + " leads out of the folder";
     return std::nullopt;
 }
 
-std::optional<std::string> ValueDamage(const Json::Value& value, const StoredList& list)
+std::optional<std::string> ValueDamage(const JsonValue& value, const StoredList& list)
 {
     if (list.holds == LineHolds::Object)
         return ItemDamage(value, list);
-    if (!value.isArray())
+    if (value.kind != JsonValue::Array)
         return "a value that is no array";
-    for (const Json::Value& item : value) {
+    for (const JsonValue& item : value.elements) {
         if (auto damage = ItemDamage(item, list))
             return damage;
     }
@@ -151,25 +116,19 @@ std::optional<std::string> ValueDamage(const Json::Value& value, const StoredLis
 
 std::optional<std::string> LineDamage(const std::string& line, const StoredList& list)
 {
-    const std::size_t begin = line.find_first_not_of(kBlanks);
-    if (begin == kEnd)
+    const JsonReading reading = ReadJsonValues(line, kLineSyntax);
+    if (reading.values.empty())
         return std::nullopt;
-    Json::Value value;
-    if (ParseStrict(line, value))
-        return ValueDamage(value, list);
+    const JsonValue& first = reading.values.front();
+    if (reading.whole && reading.values.size() == 1)
+        return ValueDamage(first, list);
 
     // An array of a list is read, and anything after it on its line never is.
-    if (list.holds != LineHolds::Array || line[begin] != '[')
+    if (list.holds != LineHolds::Array || first.kind != JsonValue::Array)
         return std::nullopt;
-    const std::size_t end = BracketsEnd(line, begin);
-    if (end == kEnd || !ParseStrict(line.substr(begin, end - begin), value))
-        return std::nullopt;
-    if (auto damage = ValueDamage(value, list))
+    if (auto damage = ValueDamage(first, list))
         return damage;
-    const std::size_t next = line.find_first_not_of(kBlanks, end);
-    if (next != kEnd && line[next] != '/')
-        return std::string("text after the list: ") + line.substr(next);
-    return std::nullopt;
+    return std::string("text after the list: ") + line;
 }
 
 /// The first sure sign of damage in the folder that `sections` fill, if there is one.

@@ -1,8 +1,8 @@
 // The input is a JSON text, as a phone or a backup may hold it. It goes through the parser and every converter.
 
 #include "Fuzzer.h"
+#include "JsonReading.h"
 #include "StrictJson.h"
-#include "StrictJsonReader.h"
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -18,8 +19,8 @@
 
 namespace {
 
-// Each level takes a bracket, so a text with fewer is never too deep.
-constexpr int kMaxDepth = 1000;
+// JSON as written, one value alone.
+constexpr JsonSyntax kStrict{JsonSyntax::Comments::Refused, JsonSyntax::RepeatedNames::Refused, kLibrariesDeepest};
 
 // What the written form promises of a real.
 constexpr int kSignificantDigits = 16;
@@ -150,12 +151,13 @@ bool SameOrOpen(double expected, double actual)
 
 void CheckParser(const std::string& text, bool parsed, const Json::Value& root)
 {
-    const std::optional<Json::Value> strict = ReadStrictJson(text);
+    const std::optional<JsonValue> strict = ReadJsonValue(text, kStrict);
+    // Each level takes a bracket, so a text with fewer is never too deep.
     const auto opens = [](char c) { return c == '[' || c == '{'; };
-    const bool shallow = std::count_if(text.begin(), text.end(), opens) < kMaxDepth;
+    const bool shallow = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), opens)) < kLibrariesDeepest;
     Require(parsed || !shallow || (!strict && !IsStrictJson(text)), "all JSON is accepted");
     if (parsed && strict)
-        Require(Alike(*strict, root, SameOrOpen), "JSON is read as what it says", text);
+        Require(Alike(ToJsoncpp(*strict), root, SameOrOpen), "JSON is read as what it says", text);
 
     Json::Value elements(Json::arrayValue);
     const bool listed = json::parseElements(text, [&](const Json::Value& element) { elements.append(element); });

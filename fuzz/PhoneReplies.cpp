@@ -5,6 +5,7 @@
 // libraries' code: a fault in how they read a list would blind a check that read it in the same way.
 
 #include "Fence.h"
+#include "JsonReading.h"
 #include "ScriptedPhone.h"
 #include "StrictJson.h"
 #include "TestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +28,6 @@ namespace {
 // An album that is listed n times is restored n times, which would make a large input look like a hang.
 constexpr std::size_t kMostFilesToRestore = 100;
 
-constexpr auto kEnd = std::string::npos;
-
 // Reading what the phone sent.
 //
 // The phone may send a list as several JSON values, over lines or on one, with comments between them: a backup keeps
@@ -36,356 +36,51 @@ constexpr auto kEnd = std::string::npos;
 // a failure, so the checks below hold only for a backup that returned 0, and never ask what it made of an unreadable
 // reply.
 //
-// The reading here has rules of its own: JSON, with comments wherever white space may stand, a `//` comment ending at
-// either line end, numbers of any size, and the escape of half a surrogate pair standing for U+FFFD, the character
-// that replaces what cannot be decoded. It stops at the first text that it does not take, which a backup may still
-// have read, so where it stops early a check claims only what was read.
+// The reading (JsonReading.h) takes comments, numbers of any size as they are written, and members of a name that
+// comes more than once, of which none counts. It stops at the first text that it does not take, which a backup may
+// still have read, so where it stops early a check claims only what was read.
 
 /// Deeper than the libraries read an element, so that none that they take stops the reading, yet shallow enough for
 /// the stack.
-constexpr std::size_t kDeepestValue = 2000;
+constexpr std::size_t kDeepestValue = 2 * kLibrariesDeepest;
 
-constexpr std::string_view kLineEnds = "\r\n";
-constexpr std::string_view kDigits = "0123456789";
-constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
-constexpr std::size_t kEscapedCodeLength = 4;
-constexpr int kHexBase = 16;
-constexpr char kFirstPrintable = ' ';
+constexpr JsonSyntax kReplies{JsonSyntax::Comments::Accepted, JsonSyntax::RepeatedNames::Kept, kDeepestValue};
 
-// UTF-16 and UTF-8.
-constexpr unsigned kHighHalves = 0xD800;
-constexpr unsigned kLowHalves = 0xDC00;
-constexpr unsigned kHalvesInRange = 0x400;
-constexpr unsigned kHalfBits = 10;
-constexpr unsigned kFirstBeyondPairs = 0x10000;
-constexpr unsigned kReplacementCharacter = 0xFFFD;
-constexpr unsigned kLastOneByte = 0x7F;
-constexpr unsigned kLastTwoBytes = 0x7FF;
-constexpr unsigned kLastThreeBytes = 0xFFFF;
-constexpr unsigned kContinuationBits = 6;
-constexpr unsigned kContinuationMark = 0x80;
-constexpr unsigned kContinuationMask = 0x3F;
-constexpr unsigned kTwoBytesMark = 0xC0;
-constexpr unsigned kThreeBytesMark = 0xE0;
-constexpr unsigned kFourBytesMark = 0xF0;
-
-/// A JSON value as this file reads it.
-struct Value {
-    enum Kind {
-        Null,
-        Boolean,
-        Number,
-        Text,
-        Array,
-        Object,
-    };
-    struct Member;
-
-    Kind kind = Null;
-    std::string text; ///< A text's characters in UTF-8, or a number as it was written.
-    std::vector<Value> elements;
-    std::vector<Member> members; ///< In the order written, with every one of a name that comes more than once.
-};
-
-struct Value::Member {
-    std::string name;
-    Value value;
-};
-
-bool IsBlank(char c)
+JsonReading Read(std::string_view text)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool IsHalf(unsigned code, unsigned halves)
-{
-    return code >= halves && code < halves + kHalvesInRange;
-}
-
-void AppendUtf8(unsigned code, std::string& text)
-{
-    const auto byte = [](unsigned bits) { return static_cast<char>(bits); };
-    const auto continuation = [&](unsigned shift) {
-        return byte(kContinuationMark | ((code >> shift) & kContinuationMask));
-    };
-    if (code <= kLastOneByte) {
-        text += byte(code);
-    } else if (code <= kLastTwoBytes) {
-        text += byte(kTwoBytesMark | (code >> kContinuationBits));
-        text += continuation(0);
-    } else if (code <= kLastThreeBytes) {
-        text += byte(kThreeBytesMark | (code >> 2 * kContinuationBits));
-        text += continuation(kContinuationBits);
-        text += continuation(0);
-    } else {
-        text += byte(kFourBytesMark | (code >> 3 * kContinuationBits));
-        text += continuation(2 * kContinuationBits);
-        text += continuation(kContinuationBits);
-        text += continuation(0);
-    }
-}
-
-/// Reads one value after another from a text. Once a read fails, where it stopped tells nothing.
-class Reader {
-public:
-    explicit Reader(std::string_view text) : m_text(text) {}
-
-    /// False if what follows is no value, or nothing does.
-    bool Next(Value& value) { return ReadValue(value, 0); }
-
-    /// Whether nothing but white space and comments follows.
-    bool AtEnd() { return SkipBlanks() && m_at == m_text.size(); }
-
-private:
-    /// False inside a comment that does not end.
-    bool SkipBlanks()
-    {
-        while (m_at < m_text.size()) {
-            const std::string_view rest = m_text.substr(m_at);
-            if (IsBlank(rest.front())) {
-                ++m_at;
-            } else if (rest.substr(0, 2) == "//") {
-                m_at = std::min(m_text.find_first_of(kLineEnds, m_at), m_text.size());
-            } else if (rest.substr(0, 2) == "/*") {
-                const std::size_t end = m_text.find("*/", m_at + 2);
-                if (end == kEnd)
-                    return false;
-                m_at = end + 2;
-            } else {
-                break;
-            }
-        }
-        return true;
-    }
-
-    /// Takes `c` after any white space and comments.
-    bool Take(char c)
-    {
-        if (!SkipBlanks() || m_at == m_text.size() || m_text[m_at] != c)
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    bool TakeWord(std::string_view word)
-    {
-        if (m_text.substr(m_at, word.size()) != word)
-            return false;
-        m_at += word.size();
-        return true;
-    }
-
-    bool TakeOneOf(std::string_view characters)
-    {
-        if (m_at == m_text.size() || characters.find(m_text[m_at]) == kEnd)
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    /// How many digits were taken.
-    std::size_t TakeDigits()
-    {
-        const std::size_t start = m_at;
-        m_at = std::min(m_text.find_first_not_of(kDigits, m_at), m_text.size());
-        return m_at - start;
-    }
-
-    bool ReadValue(Value& value, std::size_t depth)
-    {
-        if (depth > kDeepestValue || !SkipBlanks() || m_at == m_text.size())
-            return false;
-        switch (m_text[m_at]) {
-        case '[':
-            return ReadArray(value, depth);
-        case '{':
-            return ReadObject(value, depth);
-        case '"':
-            value.kind = Value::Text;
-            return ReadText(value.text);
-        case 't':
-            value.kind = Value::Boolean;
-            return TakeWord("true");
-        case 'f':
-            value.kind = Value::Boolean;
-            return TakeWord("false");
-        case 'n':
-            return TakeWord("null");
-        default:
-            value.kind = Value::Number;
-            return ReadNumber(value.text);
-        }
-    }
-
-    bool ReadArray(Value& value, std::size_t depth)
-    {
-        value.kind = Value::Array;
-        ++m_at;
-        if (Take(']'))
-            return true;
-        do {
-            if (!ReadValue(value.elements.emplace_back(), depth + 1))
-                return false;
-        } while (Take(','));
-        return Take(']');
-    }
-
-    bool ReadObject(Value& value, std::size_t depth)
-    {
-        value.kind = Value::Object;
-        ++m_at;
-        if (Take('}'))
-            return true;
-        do {
-            Value::Member& member = value.members.emplace_back();
-            if (!ReadText(member.name) || !Take(':') || !ReadValue(member.value, depth + 1))
-                return false;
-        } while (Take(','));
-        return Take('}');
-    }
-
-    bool ReadText(std::string& text)
-    {
-        if (!Take('"'))
-            return false;
-        while (m_at < m_text.size()) {
-            const char c = m_text[m_at++];
-            if (c == '"')
-                return true;
-            if (static_cast<unsigned char>(c) < kFirstPrintable || (c == '\\' && !ReadEscape(text)))
-                return false;
-            if (c != '\\')
-                text += c;
-        }
-        return false;
-    }
-
-    /// What follows a backslash.
-    bool ReadEscape(std::string& text)
-    {
-        constexpr std::string_view kEscapes = "\"\\/bfnrt";
-        constexpr std::string_view kEscaped = "\"\\/\b\f\n\r\t";
-        if (m_at == m_text.size())
-            return false;
-        const char c = m_text[m_at++];
-        if (c != 'u') {
-            const std::size_t escape = kEscapes.find(c);
-            if (escape == kEnd)
-                return false;
-            text += kEscaped[escape];
-            return true;
-        }
-        unsigned code = 0;
-        if (!ReadCode(code))
-            return false;
-        if (IsHalf(code, kHighHalves)) {
-            const std::size_t high = m_at;
-            unsigned low = 0;
-            if (TakeWord("\\u") && ReadCode(low) && IsHalf(low, kLowHalves)) {
-                AppendUtf8(kFirstBeyondPairs + ((code - kHighHalves) << kHalfBits) + (low - kLowHalves), text);
-                return true;
-            }
-            m_at = high; // What follows is read on its own.
-        }
-        const bool half = IsHalf(code, kHighHalves) || IsHalf(code, kLowHalves);
-        AppendUtf8(half ? kReplacementCharacter : code, text);
-        return true;
-    }
-
-    /// The four hex digits of a `\u` escape.
-    bool ReadCode(unsigned& code)
-    {
-        const std::string_view digits = m_text.substr(m_at, kEscapedCodeLength);
-        if (digits.size() != kEscapedCodeLength || digits.find_first_not_of(kHexDigits) != kEnd)
-            return false;
-        std::from_chars(digits.data(), digits.data() + digits.size(), code, kHexBase);
-        m_at += kEscapedCodeLength;
-        return true;
-    }
-
-    bool ReadNumber(std::string& number)
-    {
-        const std::size_t start = m_at;
-        TakeOneOf("-");
-        if (!TakeOneOf("0") && TakeDigits() == 0)
-            return false;
-        if (TakeOneOf(".") && TakeDigits() == 0)
-            return false;
-        if (TakeOneOf("eE")) {
-            TakeOneOf("+-");
-            if (TakeDigits() == 0)
-                return false;
-        }
-        number = m_text.substr(start, m_at - start);
-        return true;
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-};
-
-struct Reading {
-    std::vector<Value> values; ///< Up to the first text that is none.
-    bool whole = false;        ///< Those are all of the text, but for white space and comments.
-};
-
-Reading Read(std::string_view text)
-{
-    Reader reader(text);
-    Reading reading;
-    while (!(reading.whole = reader.AtEnd())) {
-        if (!reader.Next(reading.values.emplace_back())) {
-            reading.values.pop_back();
-            break;
-        }
-    }
-    return reading;
+    return ReadJsonValues(text, kReplies);
 }
 
 struct ListItems {
-    std::vector<Value> items;
+    std::vector<JsonValue> items;
     bool whole; ///< These are all that the list holds.
 };
 
 ListItems ItemsOf(const std::string& list)
 {
-    Reading reading = Read(list);
+    JsonReading reading = Read(list);
     ListItems items{{}, reading.whole};
-    for (Value& value : reading.values) {
-        for (Value& element : value.elements) {
-            if (element.kind == Value::Object)
+    for (JsonValue& value : reading.values) {
+        for (JsonValue& element : value.elements) {
+            if (element.kind == JsonValue::Object)
                 items.items.push_back(std::move(element));
         }
     }
     return items;
 }
 
-/// None if `object` has no member of that name, or more than one, which leaves it open which one counts.
-const Value* MemberOf(const Value& object, std::string_view name)
+std::optional<std::string> TextMember(const JsonValue& object, const char* name)
 {
-    const Value* found = nullptr;
-    for (const Value::Member& member : object.members) {
-        if (member.name != name)
-            continue;
-        if (found)
-            return nullptr;
-        found = &member.value;
-    }
-    return found;
-}
-
-std::optional<std::string> TextMember(const Value& object, const char* name)
-{
-    const Value* member = MemberOf(object, name);
-    if (!member || member->kind != Value::Text)
+    const JsonValue* member = object.MemberNamed(name);
+    if (!member || member->kind != JsonValue::Text)
         return std::nullopt;
     return member->text;
 }
 
-std::optional<int> IntegerMember(const Value& object, const char* name)
+std::optional<int> IntegerMember(const JsonValue& object, const char* name)
 {
-    const Value* member = MemberOf(object, name);
-    if (!member || member->kind != Value::Number)
+    const JsonValue* member = object.MemberNamed(name);
+    if (!member || member->kind != JsonValue::Number)
         return std::nullopt;
     const std::string& number = member->text;
     int integer = 0;
@@ -396,21 +91,21 @@ std::optional<int> IntegerMember(const Value& object, const char* name)
 }
 
 /// A request's argument, or null.
-Value ArgumentOf(const Request& request)
+JsonValue ArgumentOf(const Request& request)
 {
-    Reading reading = Read(request.data);
-    return reading.values.empty() ? Value() : std::move(reading.values.front());
+    JsonReading reading = Read(request.data);
+    return reading.values.empty() ? JsonValue() : std::move(reading.values.front());
 }
 
 // What a backup asks for.
 
 /// The argument of CommandType_GetMusic that asks for ringtones instead of music.
-bool AsksForRingtones(const Value& argument)
+bool AsksForRingtones(const JsonValue& argument)
 {
     return IntegerMember(argument, "iMusic") == 0;
 }
 
-bool AsksForMusic(const Value& argument)
+bool AsksForMusic(const JsonValue& argument)
 {
     return !AsksForRingtones(argument);
 }
@@ -457,7 +152,7 @@ std::set<std::string> AlbumIds(const std::vector<Exchange>& backup, CommandType 
 {
     std::set<std::string> ids;
     for (const Exchange* answer : Answers(backup, command)) {
-        for (const Value& album : ItemsOf(answer->reply).items) {
+        for (const JsonValue& album : ItemsOf(answer->reply).items) {
             if (const auto id = TextMember(album, "AlbumID"))
                 ids.insert(*id);
         }
@@ -480,7 +175,7 @@ void RequireEverythingAskedFor(const std::vector<Exchange>& backup)
 {
     for (const AlbumKind& kind : {kPhotos, kVideos}) {
         for (const std::string& id : AlbumIds(backup, kind.albums)) {
-            const auto forAlbum = [&](const Value& asked) { return TextMember(asked, "AlbumID") == id; };
+            const auto forAlbum = [&](const JsonValue& asked) { return TextMember(asked, "AlbumID") == id; };
             Require(Asked(backup, kind.items, forAlbum),
                     "a backup that returns 0 has received the items of every album that the phone listed",
                     std::string(kind.name) + " album " + id);
@@ -504,7 +199,7 @@ struct MediaItem {
 
 void AddItems(const std::string& list, MediaFileType type, std::vector<MediaItem>& items)
 {
-    for (const Value& item : ItemsOf(list).items) {
+    for (const JsonValue& item : ItemsOf(list).items) {
         // An item without a text path names no file that a backup could ask for.
         if (const auto path = TextMember(item, "Path"))
             items.push_back({type, *path});
@@ -522,7 +217,7 @@ std::vector<MediaItem> ListedMedia(const std::vector<Exchange>& backup)
     }
     std::vector<MediaItem> ringtones;
     for (const Exchange* answer : Answers(backup, CommandType_GetMusic)) {
-        const Value asked = ArgumentOf(answer->request);
+        const JsonValue asked = ArgumentOf(answer->request);
         if (!AsksForRingtones(asked)) {
             AddItems(answer->reply, MediaFileType_Music, items);
             continue;
