@@ -63,7 +63,8 @@ void FillFolder(const std::string& folder, const std::vector<Section>& sections)
 
 constexpr auto kEnd = std::string::npos;
 
-// As the libraries read a line, but for a repeated name, which leaves it open which member they take.
+// As the libraries read a line, but for a repeated name, which leaves it open which member they take, and the depth:
+// they count it from each element of the line's list, and so read one level deeper than this.
 constexpr JsonSyntax kLineSyntax{JsonSyntax::Comments::Accepted, JsonSyntax::RepeatedNames::Refused, kLibrariesDeepest};
 
 enum class LineHolds {
@@ -118,7 +119,7 @@ std::optional<std::string> LineDamage(const std::string& line, const StoredList&
 {
     const JsonReading reading = ReadJsonValues(line, kLineSyntax);
     if (reading.values.empty())
-        return std::nullopt;
+        return reading.cutShort ? std::optional<std::string>("a line that ends inside its value") : std::nullopt;
     const JsonValue& first = reading.values.front();
     if (reading.whole && reading.values.size() == 1)
         return ValueDamage(first, list);

@@ -134,7 +134,8 @@ bool WithinWrittenDigits(double original, double readBack)
     int exponent = 0;
     std::from_chars(exponentAt + (*exponentAt == '+' ? 1 : 0), end, exponent);
     // The bound is itself rounded, by far less than a unit.
-    constexpr long double kRounding = 1 + 8 * std::numeric_limits<long double>::epsilon();
+    constexpr long double kRoundingSteps = 8;
+    constexpr long double kRounding = 1 + kRoundingSteps * std::numeric_limits<long double>::epsilon();
     const long double unit = std::pow(10.0L, exponent - (kSignificantDigits - 1)) * kRounding;
 
     if (std::isinf(readBack)) // 16 digits just below the top of the range may round beyond it.
@@ -173,6 +174,14 @@ void CheckWriter(const Json::Value& root)
     Json::Value again;
     Require(json::parse(written, again), "what is written can be read", written);
     Require(Alike(root, again, WithinWrittenDigits), "what is written reads back as itself, to 16 digits", written);
+
+    // And so it does for a reader that is not the libraries', which leaves open a real beyond the range of a double.
+    const std::optional<JsonValue> own = ReadJsonValue(written, kStrict);
+    Require(own.has_value(), "what is written is JSON", written);
+    const auto withinOrOpen = [](double original, double readBack) {
+        return std::isnan(readBack) || WithinWrittenDigits(original, readBack);
+    };
+    Require(Alike(root, ToJsoncpp(*own), withinOrOpen), "what is written says what it holds, to 16 digits", written);
 }
 
 template <class Record, class... Options>

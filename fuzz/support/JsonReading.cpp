@@ -69,7 +69,8 @@ void AppendUtf8(unsigned code, std::string& text)
     }
 }
 
-/// Reads one value after another from a text. Once a read fails, where it stopped tells nothing.
+/// Reads one value after another from a text. Once a read fails, where it stopped tells nothing, but whether that is
+/// the end of the text: a value that it begins has no end.
 class ValueReader {
 public:
     ValueReader(std::string_view text, const JsonSyntax& syntax) : m_text(text), m_syntax(syntax) {}
@@ -79,6 +80,9 @@ public:
 
     /// Whether nothing but white space (and comments) follows.
     bool AtEnd() { return SkipBlanks() && m_at == m_text.size(); }
+
+    /// After a read that failed, whether the text ended inside the value.
+    bool RanOut() const { return m_at == m_text.size(); }
 
 private:
     bool TakesComments() const { return m_syntax.comments == JsonSyntax::Comments::Accepted; }
@@ -338,6 +342,7 @@ JsonReading ReadJsonValues(std::string_view text, const JsonSyntax& syntax)
     while (!(reading.whole = reader.AtEnd())) {
         if (!reader.Next(reading.values.emplace_back())) {
             reading.values.pop_back();
+            reading.cutShort = reader.RanOut();
             break;
         }
     }

@@ -62,6 +62,7 @@ struct JsonValue::Member {
 struct JsonReading {
     std::vector<JsonValue> values; ///< One after another, up to the first text that is none.
     bool whole = false;            ///< Those are all of the text, but for white space (and comments, if taken).
+    bool cutShort = false;         ///< The text ends inside the value that follows those, which no reader can take.
 };
 
 /// Every value of `text`, as many as follow one another.
