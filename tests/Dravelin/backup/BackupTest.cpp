@@ -243,6 +243,14 @@ protected:
         }
         return uploads;
     }
+
+    /// The result of that restore.
+    XErrorcode ResultOfRestoringOntoEmptyPhone(const std::string& backup)
+    {
+        XErrorcode result = 0;
+        RestoreOntoEmptyPhone(backup, result);
+        return result;
+    }
 };
 
 /// The "AlbumID" of each album of a stored album list, read with jsoncpp.
@@ -351,9 +359,8 @@ TEST_F(Backup, WhicheverRequestFailsItIsReportedAndNothingIsDamaged)
                     EXPECT_THAT(Lacking(), IsSubsetOf(step.feeds));
                 // Of the user's items, that is: without its description a backup is whole all the same.
                 if (earlier.empty() && index > 0 && !step.feeds.empty()) {
-                    XErrorcode restored = 0;
-                    RestoreOntoEmptyPhone(folder, restored);
-                    EXPECT_NE(restored, 0) << "a first run that failed is no whole backup";
+                    EXPECT_NE(ResultOfRestoringOntoEmptyPhone(folder), 0)
+                        << "a first run that failed is no whole backup";
                 }
             }
         }
@@ -372,9 +379,7 @@ TEST_F(Backup, ACancelAtAnyRequestEndsTheRunAndDamagesNothing)
             ExpectNoDamage(earlier);
             // One that is cancelled during its last request has saved all the same.
             if (earlier.empty() && index + 1 < std::size(kSteps)) {
-                XErrorcode restored = 0;
-                RestoreOntoEmptyPhone(folder, restored);
-                EXPECT_NE(restored, 0) << "a cancelled first run is no whole backup";
+                EXPECT_NE(ResultOfRestoringOntoEmptyPhone(folder), 0) << "a cancelled first run is no whole backup";
             }
         }
     }
@@ -399,10 +404,7 @@ TEST_F(Backup, AFailedListOfAFirstRunLeavesNoFileThatARestoreWouldTakeForAnEmpty
         EXPECT_THAT(saved, Not(Contains(Key(name))));
     // What the phone sent, even unread, is kept for whoever can read it.
     EXPECT_THAT(saved, IsSupersetOf(Files{{"CallHistory", "[{\"ID\":\n"}, *kWhole.find("BookMark")}));
-
-    XErrorcode restored = 0;
-    RestoreOntoEmptyPhone(folder, restored);
-    EXPECT_NE(restored, 0);
+    EXPECT_NE(ResultOfRestoringOntoEmptyPhone(folder), 0);
 }
 
 TEST_F(Backup, AFailureThatEndsTheRunHoldsOverAnEarlierOne)
@@ -506,9 +508,7 @@ TEST_F(Backup, AHostKilledAmongThePackagesOverABackupWithoutApplicationsLeavesTh
     ASSERT_EQ(ReadFile(killed + "/APKs/com.a.apk"), "package a");
 
     EXPECT_EQ(ReadFile(killed + "/APK"), "");
-    XErrorcode restored = -1;
-    RestoreOntoEmptyPhone(killed, restored);
-    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(ResultOfRestoringOntoEmptyPhone(killed), 0);
 }
 
 TEST_F(Backup, AFullDiskIsReportedAndDamagesNothing)
