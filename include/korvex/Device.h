@@ -247,8 +247,9 @@ public:
     // ---- 54 to 65: music and voice memos
 
     /// Adds a last album, "1000", that stands for the ringtones, unless the phone's reply is empty. A reply that is no
-    /// array gives that album alone, or "null" if it is not JSON. A status word in place of the albums or of the
-    /// ringtones leaves `albums` as it was.
+    /// array gives that album alone, or "null" if it is not JSON. Albums that can be read one by one but are nested too
+    /// deep to take the ringtone album give XErrorcode_Failure. That, and a status word in place of the albums or of
+    /// the ringtones, leaves `albums` as it was.
     virtual XErrorcode GetMusicAlbum(std::string& albums) = 0;
     /// XErrorcode_Unsupported, as are the next two.
     virtual XErrorcode AddMusicAlbum(std::string&, std::string&) = 0;

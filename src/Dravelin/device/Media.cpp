@@ -33,6 +33,12 @@ Json::Value RingtoneAlbum(const std::string& ringtoneReply)
                          {"Count", static_cast<int>(json::size(ringtones))}});
 }
 
+bool IsReadOnlyByElements(const std::string& reply)
+{
+    Json::Value whole;
+    return !json::parse(reply, whole) && json::parseElements(reply, [](const Json::Value&) {});
+}
+
 std::string WithRingtoneAlbum(const std::string& albumReply, const std::string& ringtoneReply)
 {
     Json::Value albums;
@@ -75,6 +81,10 @@ XErrorcode CKorvexAndroidDevice::GetMusicAlbum(std::string& albums)
             return refusal;
         if (const XErrorcode refusal = Judged(result, ringtoneReply); refusal != result)
             return refusal;
+        // Albums that are read one by one, but nested too deep to be read as one tree, cannot take the ringtone album:
+        // "null" would pass for a phone that has none.
+        if (result == XErrorcode_Success && IsReadOnlyByElements(albumReply))
+            return XErrorcode_Failure;
         albums = std::move(made);
         return result;
     });

@@ -80,6 +80,26 @@ TEST_F(Media, TheRingtonesAreTheLastMusicAlbum)
     }
 }
 
+TEST_F(Media, MusicAlbumsTooDeepToTakeTheRingtoneAlbumAreAFailure)
+{
+    // Each element reads well alone, but not the reply as one tree: it is a level too deep.
+    constexpr std::size_t kBrackets = 999;
+    const std::string deep = std::string(kBrackets, '[') + std::string(kBrackets, ']');
+    const std::pair<std::string, XErrorcode> cases[] = {
+        {R"([{"AlbumID":"7","Deep":)" + deep + "}]", -1},
+        {R"([{"AlbumID":"7","Deep":)" + deep + "}]\r\n", -1},
+        {R"([{"AlbumID":"7","Deep":[)" + deep + "]}]", 0},
+    };
+    for (const auto& [reply, result] : cases) {
+        SCOPED_TRACE(reply.substr(reply.size() - 4));
+        script = {{"69 ", {reply}}, {R"(14 {"Limit":-1,"Start":0,"iMusic":0})", {"[{}]"}}};
+        out = "before";
+        EXPECT_EQ(device->GetMusicAlbum(out), result);
+        // Deeper still, not even an element can be read: that is no JSON, as the phone's word for no albums is.
+        EXPECT_EQ(out, result == 0 ? "null" : "before");
+    }
+}
+
 TEST_F(Media, PicturesAreDownloadedToTheGivenFile)
 {
     std::string id = "4";
