@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <set>
 
 using phone::Command;
 using phone::Kind;
@@ -124,8 +125,17 @@ TEST_F(Transfers, ABackupThatLosesFilesSaysSoAndSavesTheRest)
     EXPECT_EQ(BackUp(), 5022);
 
     EXPECT_THAT(ListFiles(m_backup + "/photos/Camera"), ElementsAre("IMG_0001.bmp"));
-    // The photos are not listed, as not all arrived, and a restore says so.
-    EXPECT_THAT(Differences(*m_phone, *RestoreOntoNewPhone(XErrorcode_Failure)), ElementsAre("photos"));
+    // The photos are not listed, as not all arrived, and a restore says so, but sends those that did.
+    const auto restored = RestoreOntoNewPhone(XErrorcode_Failure);
+    EXPECT_THAT(Differences(*m_phone, *restored), ElementsAre("photos"));
+    std::multiset<std::string> saved;
+    for (const std::string& file : ListFiles(m_backup + "/photos"))
+        saved.insert(ReadFile(m_backup + "/photos/" + file));
+    std::multiset<std::string> sent;
+    for (const Json::Value& photo : restored->Storage().Media(Kind::Photo))
+        sent.insert(ReadFile(restored->Storage().Local(photo["Path"].asString())));
+    EXPECT_THAT(saved, SizeIs(3));
+    EXPECT_EQ(sent, saved);
 }
 
 TEST_F(Transfers, AFileGoesToThePhoneAndComesBackUnchanged)

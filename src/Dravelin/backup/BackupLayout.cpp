@@ -60,6 +60,14 @@ bool IsPlainFileName(std::string_view name)
     return !name.empty() && name != "." && name != ".." && std::none_of(name.begin(), name.end(), endsName);
 }
 
+std::optional<std::string> SentName(const std::string& path)
+{
+    std::string name = path_utility::get_file_name(WithSlashes(path).c_str());
+    if (!IsPlainFileName(name))
+        return std::nullopt;
+    return name;
+}
+
 bool IsLeftover(const std::string& path)
 {
     return PendingFile::IsPendingName(path_utility::get_file_name(path.c_str()));

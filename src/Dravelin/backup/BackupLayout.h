@@ -67,6 +67,10 @@ std::string PackageFileName(const std::string& package);
 /// True if `name` can only mean a file directly inside a folder.
 bool IsPlainFileName(std::string_view name);
 
+/// The name under which a restore sends the media file at `path` to the phone: its last step, backslashes taken for
+/// separators. Nothing if what is left could mean more than a file.
+std::optional<std::string> SentName(const std::string& path);
+
 /// True for what a crash left of a download. It is no part of the backup.
 bool IsLeftover(const std::string& path);
 

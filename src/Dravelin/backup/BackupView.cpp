@@ -113,9 +113,12 @@ bool CAndroidBackupParse::LoadBackupView(const std::string& folder, std::string&
     for (const auto& file : FilesBelow(RealPath(folder, layout::kPackages), 1))
         files.append(FileEntry("/APP/" + names.Of(file->path), file->path, file->size));
 
+    // Each file that a restore sends, which is every one below the three folders that has a name to send it by.
     for (const layout::MediaKind& kind : layout::kMediaKinds) {
-        for (const auto& file : FilesBelow(RealPath(folder, kind.folder), layout::kMaxDepth))
-            files.append(FileEntry(layout::WithSlashes(file->path.substr(folder.size())), file->path, file->size));
+        for (const auto& file : FilesBelow(RealPath(folder, kind.folder), layout::kMaxDepth)) {
+            if (layout::SentName(file->path))
+                files.append(FileEntry(layout::WithSlashes(file->path.substr(folder.size())), file->path, file->size));
+        }
     }
 
     out = json::toSimpleString(view);

@@ -208,8 +208,8 @@ XErrorcode BackupWriter::SaveMedia()
     return result;
 }
 
-// An album list is written once its albums are saved, and only if each of them was saved whole: a restore sends the
-// files of the albums that it names, and cannot tell that some never arrived. A list that we could not read is kept in
+// An album list is written once its albums are saved, and only if each of them was saved whole: a restore sends every
+// file of the folder, and could not otherwise tell that some never arrived. A list that we could not read is kept in
 // a folder without one, for whoever can; a restore takes it for damage.
 XErrorcode BackupWriter::SaveAlbums(const layout::MediaKind& kind, CommandType itemCommand, Stage stage,
                                     const ListReply& albums)

@@ -9,11 +9,17 @@
 #include "files/StepResults.h"
 #include "files/Upload.h"
 #include "filesystem/XFileSystem.h"
-#include "filesystem/path_utility.h"
 #include "json/JsonText.h"
 #include "records/JsonCovert.h"
 
 #include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +57,21 @@ constexpr MediaPass kMediaPasses[] = {
 };
 
 using Update = XErrorcode (IKorvexDevice::*)(std::string&, IKorvexDevice::ProgressSink, std::string&, std::string&);
+
+/// The folders and files already sent, by what they are rather than by the path that led there, so that nothing is
+/// sent twice.
+class Sent {
+public:
+    /// False if `path` was sent already. What does not exist counts as never sent.
+    bool Add(const std::string& path)
+    {
+        struct stat status;
+        return stat(path.c_str(), &status) != 0 || m_sent.emplace(status.st_dev, status.st_ino).second;
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> m_sent;
+};
 
 template <class Parts>
 void MarkForRestore(const Parts& parts)
@@ -97,8 +118,10 @@ private:
     void SendList(const Stage& stage, Update update, std::string items);
     void SendMedia(const Korvex_BackupInfo& backup);
     void AskTargetAlbum(CommandType albumCommand);
-    void SendAlbum(const MediaPass& pass, const std::string& albumId);
+    void SendUnlistedAlbums(const MediaPass& pass, Sent& sent);
+    void SendAlbum(const MediaPass& pass, const std::string& albumId, const std::string& folder);
     RecordList<CommonPathParam> FilesOf(const std::string& albumFolder);
+    RecordList<CommonPathParam> UnlistedPackages(Sent& sent);
     void SendApps(const RecordList<Korvex_APPInfo>& apps);
 
     void Begin(const Stage& stage) const;
@@ -154,8 +177,15 @@ void Restorer::SendMedia(const Korvex_BackupInfo& backup)
         Report(pass.stage);
         Log(pass.stage.name);
         AskTargetAlbum(pass.albumCommand);
-        for (const auto& album : backup.*pass.kind.albums)
-            SendAlbum(pass, album->ID);
+        Sent sent;
+        for (const auto& album : backup.*pass.kind.albums) {
+            const auto folder = layout::AlbumFolder(m_folder, pass.kind, album->ID);
+            if (!folder)
+                m_results.Add(XErrorcode_Failure);
+            else if (sent.Add(*folder))
+                SendAlbum(pass, album->ID, *folder);
+        }
+        SendUnlistedAlbums(pass, sent);
     }
     End(kMediaStage, m_results.FirstFailure());
 }
@@ -172,14 +202,30 @@ void Restorer::AskTargetAlbum(CommandType albumCommand)
         m_targetAlbum = json::asString(json::member(json::element(albums, 0), "AlbumID"));
 }
 
-void Restorer::SendAlbum(const MediaPass& pass, const std::string& albumId)
+// A backup that failed on the way leaves albums that no list names, or no list at all. An album's folder is named after
+// its id, and the photos and videos of every album go into the same one on the phone, so these are sent all the same:
+// each folder below the kind's own, and that one itself, as the album of the path between them. The walk ends where the
+// view's does, so that the files sent are those that it shows.
+void Restorer::SendUnlistedAlbums(const MediaPass& pass, Sent& sent)
 {
-    const auto folder = layout::AlbumFolder(m_folder, pass.kind, albumId);
-    if (!folder) {
-        m_results.Add(XErrorcode_Failure);
+    const std::string root = layout::Entry(m_folder, pass.kind.folder);
+    if (!EntryExists(root))
         return;
+    FileEnumList found;
+    if (!CXFileSystem::RecurseEnumFilePathEx(EnumType_Folder, root, 1, layout::kMaxDepth - 1, found, nullptr))
+        m_results.Add(XErrorcode_Failure);
+    std::vector<std::string> folders = {root};
+    for (const auto& folder : found)
+        folders.push_back(folder->path);
+    std::sort(folders.begin() + 1, folders.end());
+    for (const std::string& folder : folders) {
+        if (sent.Add(folder))
+            SendAlbum(pass, layout::WithSlashes(folder.substr(std::min(root.size() + 1, folder.size()))), folder);
     }
+}
 
+void Restorer::SendAlbum(const MediaPass& pass, const std::string& albumId, const std::string& folder)
+{
     // What the host's import operations do, less their JSON in and out, which is a third of our cost for a photo.
     int cancel = 0;
     CopyFileParam model;
@@ -192,7 +238,7 @@ void Restorer::SendAlbum(const MediaPass& pass, const std::string& albumId)
     else
         model.MediaFileType = MediaFileType_Ringtone;
 
-    if (const RecordList<CommonPathParam> entries = FilesOf(*folder); !entries.empty())
+    if (const RecordList<CommonPathParam> entries = FilesOf(folder); !entries.empty())
         m_results.Add(UploadAll(CAndroidFileSystem(&m_device), model, entries, nullptr));
 }
 
@@ -208,13 +254,14 @@ RecordList<CommonPathParam> Restorer::FilesOf(const std::string& albumFolder)
         if (layout::IsLeftover(file->path))
             continue;
         // The local path keeps its backslashes: as slashes they could lead to any file of the desktop.
-        const auto entry = boost::make_shared<CommonPathParam>();
-        entry->Path = file->path;
-        entry->ID = ku::filesystem::path_utility::get_file_name(layout::WithSlashes(file->path).c_str());
-        if (layout::IsPlainFileName(entry->ID))
-            entries.push_back(entry);
-        else
+        const auto name = layout::SentName(file->path);
+        if (!name) {
             m_results.Add(XErrorcode_Failure);
+            continue;
+        }
+        const auto& entry = entries.emplace_back(boost::make_shared<CommonPathParam>());
+        entry->Path = file->path;
+        entry->ID = *name;
     }
     return entries;
 }
@@ -223,19 +270,43 @@ void Restorer::SendApps(const RecordList<Korvex_APPInfo>& apps)
 {
     Begin(kAppStage);
     RecordList<CommonPathParam> packages;
+    std::set<std::string> listed;
+    Sent sent;
     for (const auto& app : apps) {
         const auto path = layout::PackageFile(m_folder, app->ID);
         if (!path) {
             m_results.Add(XErrorcode_Failure);
             continue;
         }
+        // Each once, also one that is missing, so that the install says so.
+        if (!listed.insert(*path).second || !sent.Add(*path))
+            continue;
         const auto& package = packages.emplace_back(boost::make_shared<CommonPathParam>());
         package->Path = *path;
-        package->Param = m_user;
     }
+    packages.splice(packages.end(), UnlistedPackages(sent));
+    for (const auto& package : packages)
+        package->Param = m_user;
     std::string files = ListText(packages);
     std::string installed;
     End(kAppStage, m_device.InstallApp(files, nullptr, installed));
+}
+
+// What a backup that failed among the packages saved of those that no "APK" names.
+RecordList<CommonPathParam> Restorer::UnlistedPackages(Sent& sent)
+{
+    const std::string folder = layout::Entry(m_folder, layout::kPackages);
+    FileEnumList files;
+    if (EntryExists(folder) && !CXFileSystem::RecurseEnumFilePathEx(EnumType_File, folder, 1, 1, files, nullptr))
+        m_results.Add(XErrorcode_Failure);
+    files.sort([](const auto& one, const auto& other) { return one->path < other->path; });
+
+    RecordList<CommonPathParam> packages;
+    for (const auto& file : files) {
+        if (!layout::IsLeftover(file->path) && sent.Add(file->path))
+            packages.emplace_back(boost::make_shared<CommonPathParam>())->Path = file->path;
+    }
+    return packages;
 }
 
 void Restorer::Begin(const Stage& stage) const

@@ -473,7 +473,8 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
             if (earlier == Earlier())
                 continue;
 
-            // A run that died is no whole backup, unless the folder held one: then each file goes back to the phone.
+            // A run that died is no whole backup, unless the folder held one. Either way each file that it left goes
+            // back to the phone, once.
             XErrorcode restored = 0;
             std::multiset<std::string> uploaded;
             for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
@@ -484,11 +485,45 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
                     held.insert(content);
             }
             EXPECT_EQ(restored == 0, !earlier.empty());
-            if (restored == 0) {
-                EXPECT_THAT(uploaded, IsSupersetOf(held));
-            }
+            EXPECT_EQ(uploaded, held);
         }
     }
+}
+
+TEST_F(Backup, WhatAFailedLaterRunAddsToAWholeBackupIsRestoredWithIt)
+{
+    ASSERT_EQ(BackUp(), 0);
+    // A new album, one of whose photos does not arrive, and a new application, while the copy of another fails.
+    const std::string newAlbum = R"(17 {"AlbumID":"9","Limit":-1,"Start":0})";
+    script["67"] = {R"([{"AlbumID":"5"},{"AlbumID":"9"}])"};
+    script[newAlbum] = {R"([{"Path":"/p/x","ShowName":"x.jpg"},{"Path":"/p/y","ShowName":"y.jpg"}])"};
+    script[R"(27 {"Path":"/p/x"})"] = {"a new photo"};
+    script[R"(27 {"Path":"/p/y"})"] = {"", kTimedOut};
+    std::string& apps = script["13"].text;
+    apps.insert(apps.size() - 1, R"(,{"APPPath":"/app/c","AppType":2,"PackageName":"com.c"})");
+    script[R"(27 {"Path":"/app/c"})"] = {"package c"};
+    script[R"(27 {"Path":"/app/a"})"] = {"", kTimedOut};
+
+    EXPECT_EQ(BackUp(), 5028);
+    EXPECT_EQ(ReadFile(In("PhotoAlbum")), kWhole.at("PhotoAlbum"));
+    EXPECT_EQ(ReadFile(In("APK")), kWhole.at("APK"));
+
+    XErrorcode restored = -1;
+    const std::multiset<std::pair<int, std::string>> uploads = RestoreOntoEmptyPhone(folder, restored);
+    EXPECT_EQ(restored, 0);
+    // The second run saved each earlier file again, beside the first.
+    EXPECT_EQ(uploads, (std::multiset<std::pair<int, std::string>>{{3, "a photo"},
+                                                                   {3, "a photo"},
+                                                                   {3, "a new photo"},
+                                                                   {4, "a video"},
+                                                                   {4, "a video"},
+                                                                   {5, "a song"},
+                                                                   {5, "a song"},
+                                                                   {6, "a ringtone"},
+                                                                   {6, "a ringtone"},
+                                                                   {7, "package a"},
+                                                                   {7, "package b"},
+                                                                   {7, "package c"}}));
 }
 
 TEST_F(Backup, AHostKilledAmongThePackagesOverABackupWithoutApplicationsLeavesThatBackupWhole)

@@ -1,9 +1,14 @@
 #include "../device/ScriptedPhoneTest.h"
 #include "StatusWords.h"
+#include "backup/AndroidBackupParse.h"
+
+#include <json/reader.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 
 using namespace testing;
 using namespace std::string_literals;
@@ -17,7 +22,7 @@ const Files kBackup = {
     {"PhotoAlbum", R"([{"AlbumID":"5"},{"AlbumID":"gone"},{"AlbumID":"bare"},{"AlbumID":"8"}])"},
     {"photos/5/a.jpg", "a photo"},
     {"photos/5/.korvex-partial-0123", "what a crash left"},
-    {"photos/bare/below/c.jpg", "not in an album"},
+    {"photos/bare/below/c.jpg", "a photo of an album that no list names"},
     {"photos/8/b.jpg", "another photo"},
     {"VideoAlbum", R"([{"AlbumID":"6"}])"},
     {"videos/6/v.mp4", "a video"},
@@ -49,6 +54,7 @@ const std::vector<std::string> kSteps = {
     "67 ",
     R"(26 {"AlbumID":"P","Path":"a.jpg","Type":3} a photo)",
     R"(26 {"AlbumID":"P","Path":"b.jpg","Type":3} another photo)",
+    R"(26 {"AlbumID":"P","Path":"c.jpg","Type":3} a photo of an album that no list names)",
     "68 ",
     R"(26 {"AlbumID":"V","Path":"v.mp4","Type":4} a video)",
     "69 ",
@@ -202,27 +208,26 @@ TEST_F(Restore, AnElementThatIsNotAnObjectIsNoItemAndIsDamage)
     }
 }
 
-TEST_F(Restore, AMissingListIsDamageAndTheRestIsSent)
+TEST_F(Restore, AMissingListIsDamageAndAllThatTheFolderHoldsIsSent)
 {
-    // Each step that the list feeds, and what it becomes without it: nothing, or the empty list.
-    const std::pair<const char*, std::map<std::size_t, std::string>> lists[] = {
-        {"Contact", {{0, "33 []"}}},        {"PhotoAlbum", {{2, ""}, {3, ""}}}, {"VideoAlbum", {{5, ""}}},
-        {"MusicAlbum", {{7, ""}, {8, ""}}}, {"Message", {{9, "45 []"}}},        {"CallHistory", {{10, "47 []"}}},
-        {"BookMark", {{11, "62 []"}}},      {"APK", {{12, ""}, {13, ""}}},
+    // A personal list is sent empty without its file. The files that an album list or "APK" would name are sent all
+    // the same, each once.
+    const std::pair<const char*, std::string> lists[] = {
+        {"Contact", "33 []"}, {"PhotoAlbum", ""},       {"VideoAlbum", ""},    {"MusicAlbum", ""},
+        {"Message", "45 []"}, {"CallHistory", "47 []"}, {"BookMark", "62 []"}, {"APK", ""},
     };
-    for (const auto& [name, fed] : lists) {
+    for (const auto& [name, empty] : lists) {
         SCOPED_TRACE(name);
         std::filesystem::remove(In(name));
-        std::vector<std::string> expected;
-        for (std::size_t step = 0; step < kSteps.size(); ++step) {
-            const auto without = fed.find(step);
-            if (without == fed.end())
-                expected.push_back(kSteps[step]);
-            else if (!without->second.empty())
-                expected.push_back(without->second);
+        std::vector<std::string> expected = kSteps;
+        if (!empty.empty()) {
+            const auto fed = std::find_if(
+                expected.begin(), expected.end(),
+                [&, prefix = empty.substr(0, 3)](const std::string& step) { return step.rfind(prefix, 0) == 0; });
+            *fed = empty;
         }
         EXPECT_EQ(PutBack(), -1);
-        EXPECT_EQ(TakeSteps(), expected);
+        EXPECT_THAT(TakeSteps(), UnorderedElementsAreArray(expected));
         Fill({{name, kBackup.at(name)}});
     }
 
@@ -233,11 +238,69 @@ TEST_F(Restore, AMissingListIsDamageAndTheRestIsSent)
     EXPECT_EQ(PutBack(), 0);
 }
 
+TEST_F(Restore, FilesThatNoListNamesAreSentOnceInTheirAlbumAndLeaveAWholeBackupWhole)
+{
+    // As a later run that failed leaves them beside a whole backup, and lists that name something twice.
+    Fill({{"photos/9/n.jpg", "a photo of a new album"},
+          {"photos/n.jpg", "a photo without an album"},
+          {"musics/9/t.mp3", "a song of a new album"},
+          {"musics/1000/q.ogg", "a new ringtone"},
+          {"APKs/com.c.apk", "package c"},
+          {"APKs/.korvex-partial-4567", "what a crash left"},
+          {"PhotoAlbum", R"([{"AlbumID":"5"},{"AlbumID":"5"},{"AlbumID":"gone"},{"AlbumID":"bare"},{"AlbumID":"8"}])"},
+          {"APK", "{\"PackageName\":\"com.a\"}\n{\"PackageName\":\"com.b\"}\n{\"PackageName\":\"com.a\"}\n"}});
+    std::vector<std::string> expected = kSteps;
+    for (const char* step : {R"(26 {"AlbumID":"P","Path":"n.jpg","Type":3} a photo of a new album)",
+                             R"(26 {"AlbumID":"P","Path":"n.jpg","Type":3} a photo without an album)",
+                             R"(26 {"AlbumID":"9","Path":"t.mp3","Type":5} a song of a new album)",
+                             R"(26 {"AlbumID":"","Path":"q.ogg","Type":6} a new ringtone)",
+                             R"(26 {"AlbumID":"","Path":"","Type":7} package c)"})
+        expected.emplace_back(step);
+
+    EXPECT_EQ(PutBack(), 0);
+    EXPECT_THAT(TakeSteps(), UnorderedElementsAreArray(expected));
+}
+
+TEST_F(Restore, TheViewShowsEachFileThatTheRestoreSends)
+{
+    Fill({{"photos/9/n.jpg", "a photo of a new album"},
+          {"musics/1000/deeper/q.ogg", "a file in a folder of the ringtones"},
+          {"APKs/com.c.apk", "package c"},
+          {"APKs/.korvex-partial-4567", "what a crash left"},
+          {"videos/6/no name\\", "a file whose name leads nowhere"}});
+
+    std::multiset<std::string> shown;
+    CAndroidBackupParse parser;
+    std::string text;
+    ASSERT_TRUE(parser.LoadBackupView(folder, text));
+    Json::Value view;
+    std::istringstream in(text);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &view, nullptr));
+    for (const Json::Value& file : view["Files"]) {
+        const std::string phonePath = file["PhonePath"].asString();
+        if (phonePath.rfind("/APP/", 0) == 0 || phonePath.rfind("/photos/", 0) == 0 ||
+            phonePath.rfind("/videos/", 0) == 0 || phonePath.rfind("/musics/", 0) == 0)
+            shown.insert(ReadFile(file["RealPath"].asString()));
+    }
+
+    EXPECT_EQ(PutBack(), -1) << "a file that cannot be sent";
+    std::multiset<std::string> sent;
+    for (const Request& request : net->requests.Take()) {
+        if (request.kind == Request::Upload)
+            sent.insert(request.body);
+    }
+    EXPECT_EQ(shown, sent);
+    EXPECT_THAT(sent, IsSupersetOf({"a photo of a new album", "a file in a folder of the ringtones", "package c"}));
+}
+
 TEST_F(Restore, AListOrAlbumThatCannotBeReadIsAFailure)
 {
+    // The album's folder is a file, which lies among the photos all the same.
     Fill({{"photos/gone", "no folder"}});
     EXPECT_EQ(PutBack(), -1);
-    EXPECT_EQ(TakeSteps(), kSteps);
+    std::vector<std::string> expected = kSteps;
+    expected.emplace_back(R"(26 {"AlbumID":"P","Path":"gone","Type":3} no folder)");
+    EXPECT_THAT(TakeSteps(), UnorderedElementsAreArray(expected));
 
     std::filesystem::remove(In("photos/gone"));
     std::filesystem::remove(In("Message"));
