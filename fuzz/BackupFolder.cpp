@@ -5,6 +5,7 @@
 // and never through the libraries' code: a reader that missed a kind of damage would also miss it in a check that asked
 // the reader.
 
+#include "Companion.h"
 #include "Fence.h"
 #include "JsonReading.h"
 #include "ScriptedPhone.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -177,7 +180,20 @@ void Fuzz(const std::string& input)
     }
 
     const Fence fence(folder);
-    const XErrorcode result = Restore(folder, MakePhone(sections));
+    const auto phone = MakePhone(sections);
+    const XErrorcode result = Restore(folder, phone);
     if (const auto damage = DamageIn(sections))
         Require(result != XErrorcode_Success, "restoring a damaged backup is no success", *damage);
+
+    // Whatever the lists name, and however often. A phone that refuses a file is not sent the rest of its album.
+    const std::string uploadCommand = std::to_string(CommandType_UploadFile);
+    if (std::any_of(sections.begin(), sections.end(), [&](const Section& s) { return s.name == uploadCommand; }))
+        return;
+    std::multiset<std::string> sent;
+    for (const Request& request : phone->requests.All()) {
+        if (request.kind == Request::Upload)
+            sent.insert(request.body);
+    }
+    for (const char* file : kFiles)
+        Require(sent.count(file) == 1, "each file of the folder is restored once", file);
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-// An album that is listed n times is restored n times, which would make a large input look like a hang.
+// A restore of many files takes long enough to make a large input look like a hang.
 constexpr std::size_t kMostFilesToRestore = 100;
 
 // Reading what the phone sent.

@@ -1,12 +1,58 @@
 #include "backup/BackupLayout.h"
 
 #include "files/PendingFile.h"
+#include "filesystem/FolderReader.h"
 #include "filesystem/path_utility.h"
 #include "json/JsonText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include <sys/stat.h>
 
 using ku::filesystem::path_utility;
+
+namespace {
+
+using Identity = std::pair<dev_t, ino_t>;
+
+/// What stat says of a link that leads nowhere, which is no part of a backup.
+bool IsBrokenLink(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+/// Adds the folders in the folder `name` of `parent`, whose own folders lie at `depth`, and those below them.
+bool AddFoldersIn(int parent, const char* name, const std::string& path, int depth, std::set<Identity>& seen,
+                  std::vector<std::string>& folders)
+{
+    FolderReader reader(parent, name);
+    std::vector<std::string> children;
+    bool read = true;
+    while (const char* child = reader.Next()) {
+        struct stat status;
+        if (fstatat(reader.Descriptor(), child, &status, 0) != 0)
+            read = read && IsBrokenLink(errno);
+        else if (S_ISDIR(status.st_mode) && seen.emplace(status.st_dev, status.st_ino).second)
+            children.emplace_back(child);
+    }
+    read = read && !reader.Failed();
+    std::sort(children.begin(), children.end());
+    for (const std::string& child : children) {
+        std::string childPath = path;
+        if (childPath.back() != '/')
+            childPath += '/';
+        childPath += child;
+        folders.push_back(childPath);
+        // The files of a folder lie a level below it, and a walk lists none deeper than kMaxDepth.
+        if (depth + 1 < layout::kMaxDepth)
+            read = AddFoldersIn(reader.Descriptor(), child.c_str(), childPath, depth + 1, seen, folders) && read;
+    }
+    return read;
+}
+
+} // namespace
 
 namespace layout {
 
@@ -52,6 +98,18 @@ std::optional<std::string> PackageFile(const std::string& backup, const std::str
 std::string PackageFileName(const std::string& package)
 {
     return package + ".apk";
+}
+
+bool AlbumFoldersBelow(const std::string& root, std::vector<std::string>& folders)
+{
+    struct stat status;
+    if (stat(root.c_str(), &status) != 0)
+        return IsBrokenLink(errno);
+    if (!S_ISDIR(status.st_mode))
+        return true;
+    std::set<Identity> seen = {{status.st_dev, status.st_ino}};
+    folders.push_back(root);
+    return AddFoldersIn(AT_FDCWD, root.c_str(), root, 1, seen, folders);
 }
 
 bool IsPlainFileName(std::string_view name)

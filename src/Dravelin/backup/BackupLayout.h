@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 /// What lies where in a backup folder. Stored backups rely on all of it.
 ///
@@ -63,6 +64,11 @@ std::optional<std::string> AlbumFolder(const std::string& backup, const MediaKin
 std::optional<std::string> PackageFile(const std::string& backup, const std::string& package);
 
 std::string PackageFileName(const std::string& package);
+
+/// The folders that a restore sends as albums of one kind, whose folder is `root`: `root` itself, if it is a folder,
+/// then each folder below it down to the level where a walk of the backup ends, depth first and by name. Links are
+/// followed, but no folder is given twice, under another path. False if one could not be read; the rest is there.
+bool AlbumFoldersBelow(const std::string& root, std::vector<std::string>& folders);
 
 /// True if `name` can only mean a file directly inside a folder.
 bool IsPlainFileName(std::string_view name);

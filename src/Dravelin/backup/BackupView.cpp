@@ -10,6 +10,8 @@
 #include "records/JsonCovert.h"
 
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 using ku::filesystem::file_utility;
 
@@ -113,11 +115,17 @@ bool CAndroidBackupParse::LoadBackupView(const std::string& folder, std::string&
     for (const auto& file : FilesBelow(RealPath(folder, layout::kPackages), 1))
         files.append(FileEntry("/APP/" + names.Of(file->path), file->path, file->size));
 
-    // Each file that a restore sends, which is every one below the three folders that has a name to send it by.
+    // The files that a restore sends: those directly in the folders that it sends as albums, each folder once, that
+    // have a name to be sent by.
     for (const layout::MediaKind& kind : layout::kMediaKinds) {
-        for (const auto& file : FilesBelow(RealPath(folder, kind.folder), layout::kMaxDepth)) {
-            if (layout::SentName(file->path))
-                files.append(FileEntry(layout::WithSlashes(file->path.substr(folder.size())), file->path, file->size));
+        const std::string root = RealPath(folder, kind.folder);
+        std::vector<std::string> albums;
+        layout::AlbumFoldersBelow(root, albums);
+        const std::unordered_set<std::string> sent(albums.begin(), albums.end());
+        for (const auto& file : FilesBelow(root, layout::kMaxDepth)) {
+            const std::string& path = file->path;
+            if (sent.count(path.substr(0, path.rfind('/'))) != 0 && layout::SentName(path))
+                files.append(FileEntry(layout::WithSlashes(path.substr(folder.size())), path, file->size));
         }
     }
 

@@ -58,20 +58,28 @@ constexpr MediaPass kMediaPasses[] = {
 
 using Update = XErrorcode (IKorvexDevice::*)(std::string&, IKorvexDevice::ProgressSink, std::string&, std::string&);
 
-/// The folders and files already sent, by what they are rather than by the path that led there, so that nothing is
-/// sent twice.
+/// The album folders already sent, by what they are rather than by the path that led there, so that no album is sent
+/// twice.
 class Sent {
 public:
-    /// False if `path` was sent already. What does not exist counts as never sent.
-    bool Add(const std::string& path)
+    /// False if `folder` was sent already. What does not exist counts as never sent.
+    bool Add(const std::string& folder)
     {
         struct stat status;
-        return stat(path.c_str(), &status) != 0 || m_sent.emplace(status.st_dev, status.st_ino).second;
+        return stat(folder.c_str(), &status) != 0 || m_sent.emplace(status.st_dev, status.st_ino).second;
     }
 
 private:
     std::set<std::pair<dev_t, ino_t>> m_sent;
 };
+
+bool IsSameFolder(const std::string& one, const std::string& other)
+{
+    struct stat first;
+    struct stat second;
+    return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
 template <class Parts>
 void MarkForRestore(const Parts& parts)
@@ -121,7 +129,7 @@ private:
     void SendUnlistedAlbums(const MediaPass& pass, Sent& sent);
     void SendAlbum(const MediaPass& pass, const std::string& albumId, const std::string& folder);
     RecordList<CommonPathParam> FilesOf(const std::string& albumFolder);
-    RecordList<CommonPathParam> UnlistedPackages(Sent& sent);
+    RecordList<CommonPathParam> UnlistedPackages(const std::set<std::string>& listed);
     void SendApps(const RecordList<Korvex_APPInfo>& apps);
 
     void Begin(const Stage& stage) const;
@@ -203,21 +211,14 @@ void Restorer::AskTargetAlbum(CommandType albumCommand)
 }
 
 // A backup that failed on the way leaves albums that no list names, or no list at all. An album's folder is named after
-// its id, and the photos and videos of every album go into the same one on the phone, so these are sent all the same:
-// each folder below the kind's own, and that one itself, as the album of the path between them. The walk ends where the
-// view's does, so that the files sent are those that it shows.
+// its id, and the photos and videos of every album go into the same one on the phone, so these are sent all the same,
+// each as the album of its path below the kind's folder.
 void Restorer::SendUnlistedAlbums(const MediaPass& pass, Sent& sent)
 {
     const std::string root = layout::Entry(m_folder, pass.kind.folder);
-    if (!EntryExists(root))
-        return;
-    FileEnumList found;
-    if (!CXFileSystem::RecurseEnumFilePathEx(EnumType_Folder, root, 1, layout::kMaxDepth - 1, found, nullptr))
+    std::vector<std::string> folders;
+    if (!layout::AlbumFoldersBelow(root, folders))
         m_results.Add(XErrorcode_Failure);
-    std::vector<std::string> folders = {root};
-    for (const auto& folder : found)
-        folders.push_back(folder->path);
-    std::sort(folders.begin() + 1, folders.end());
     for (const std::string& folder : folders) {
         if (sent.Add(folder))
             SendAlbum(pass, layout::WithSlashes(folder.substr(std::min(root.size() + 1, folder.size()))), folder);
@@ -233,7 +234,7 @@ void Restorer::SendAlbum(const MediaPass& pass, const std::string& albumId, cons
     model.MediaFileType = pass.type;
     if (pass.type != MediaFileType_Music)
         model.AlbumID = m_targetAlbum;
-    else if (albumId != kRingtoneAlbumId)
+    else if (!IsSameFolder(folder, *layout::AlbumFolder(m_folder, layout::kMusic, std::string(kRingtoneAlbumId))))
         model.AlbumID = albumId;
     else
         model.MediaFileType = MediaFileType_Ringtone;
@@ -271,7 +272,6 @@ void Restorer::SendApps(const RecordList<Korvex_APPInfo>& apps)
     Begin(kAppStage);
     RecordList<CommonPathParam> packages;
     std::set<std::string> listed;
-    Sent sent;
     for (const auto& app : apps) {
         const auto path = layout::PackageFile(m_folder, app->ID);
         if (!path) {
@@ -279,12 +279,10 @@ void Restorer::SendApps(const RecordList<Korvex_APPInfo>& apps)
             continue;
         }
         // Each once, also one that is missing, so that the install says so.
-        if (!listed.insert(*path).second || !sent.Add(*path))
-            continue;
-        const auto& package = packages.emplace_back(boost::make_shared<CommonPathParam>());
-        package->Path = *path;
+        if (listed.insert(*path).second)
+            packages.emplace_back(boost::make_shared<CommonPathParam>())->Path = *path;
     }
-    packages.splice(packages.end(), UnlistedPackages(sent));
+    packages.splice(packages.end(), UnlistedPackages(listed));
     for (const auto& package : packages)
         package->Param = m_user;
     std::string files = ListText(packages);
@@ -292,8 +290,8 @@ void Restorer::SendApps(const RecordList<Korvex_APPInfo>& apps)
     End(kAppStage, m_device.InstallApp(files, nullptr, installed));
 }
 
-// What a backup that failed among the packages saved of those that no "APK" names.
-RecordList<CommonPathParam> Restorer::UnlistedPackages(Sent& sent)
+// A backup that failed among the packages leaves some that no "APK" names.
+RecordList<CommonPathParam> Restorer::UnlistedPackages(const std::set<std::string>& listed)
 {
     const std::string folder = layout::Entry(m_folder, layout::kPackages);
     FileEnumList files;
@@ -303,7 +301,7 @@ RecordList<CommonPathParam> Restorer::UnlistedPackages(Sent& sent)
 
     RecordList<CommonPathParam> packages;
     for (const auto& file : files) {
-        if (!layout::IsLeftover(file->path) && sent.Add(file->path))
+        if (!layout::IsLeftover(file->path) && listed.count(file->path) == 0)
             packages.emplace_back(boost::make_shared<CommonPathParam>())->Path = file->path;
     }
     return packages;

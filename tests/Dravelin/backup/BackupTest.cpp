@@ -89,6 +89,18 @@ bool IsMedia(const std::string& name)
     return name.find('/') != std::string::npos && name.rfind("APKs/", 0) != 0;
 }
 
+/// The "Type" that a restore sends the file `name` of a backup as.
+int KindOfFileIn(const std::string& name)
+{
+    const std::pair<const char*, int> kinds[] = {
+        {"photos/", 3}, {"videos/", 4}, {"musics/1000/", 6}, {"musics/", 5}, {"APKs/", 7}};
+    for (const auto& [folder, kind] : kinds) {
+        if (name.rfind(folder, 0) == 0)
+            return kind;
+    }
+    return 0;
+}
+
 /// An earlier backup, whose every file differs from the one that the small phone gives.
 Files Earlier()
 {
@@ -476,13 +488,11 @@ TEST_F(Backup, AHostKilledAtAnyRequestLeavesEachListMissingEarlierOrWhole)
             // A run that died is no whole backup, unless the folder held one. Either way each file that it left goes
             // back to the phone, once.
             XErrorcode restored = 0;
-            std::multiset<std::string> uploaded;
-            for (const auto& upload : RestoreOntoEmptyPhone(killed, restored))
-                uploaded.insert(upload.second);
-            std::multiset<std::string> held;
+            const auto uploaded = RestoreOntoEmptyPhone(killed, restored);
+            std::multiset<std::pair<int, std::string>> held;
             for (const auto& [name, content] : left) {
                 if (name.find('/') != std::string::npos)
-                    held.insert(content);
+                    held.emplace(KindOfFileIn(name), content);
             }
             EXPECT_EQ(restored == 0, !earlier.empty());
             EXPECT_EQ(uploaded, held);

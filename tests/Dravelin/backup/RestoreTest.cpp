@@ -249,6 +249,9 @@ TEST_F(Restore, FilesThatNoListNamesAreSentOnceInTheirAlbumAndLeaveAWholeBackupW
           {"APKs/.korvex-partial-4567", "what a crash left"},
           {"PhotoAlbum", R"([{"AlbumID":"5"},{"AlbumID":"5"},{"AlbumID":"gone"},{"AlbumID":"bare"},{"AlbumID":"8"}])"},
           {"APK", "{\"PackageName\":\"com.a\"}\n{\"PackageName\":\"com.b\"}\n{\"PackageName\":\"com.a\"}\n"}});
+    // Nor is an album sent again where a link leads back to it, or round in a circle.
+    std::filesystem::create_directory_symlink("5", In("photos/link"));
+    std::filesystem::create_directory_symlink(".", In("photos/5/self"));
     std::vector<std::string> expected = kSteps;
     for (const char* step : {R"(26 {"AlbumID":"P","Path":"n.jpg","Type":3} a photo of a new album)",
                              R"(26 {"AlbumID":"P","Path":"n.jpg","Type":3} a photo without an album)",
@@ -264,10 +267,18 @@ TEST_F(Restore, FilesThatNoListNamesAreSentOnceInTheirAlbumAndLeaveAWholeBackupW
 TEST_F(Restore, TheViewShowsEachFileThatTheRestoreSends)
 {
     Fill({{"photos/9/n.jpg", "a photo of a new album"},
-          {"musics/1000/deeper/q.ogg", "a file in a folder of the ringtones"},
+          {"musics/1000/deeper/q.ogg", "a file below the ringtones"},
           {"APKs/com.c.apk", "package c"},
           {"APKs/.korvex-partial-4567", "what a crash left"},
           {"videos/6/no name\\", "a file whose name leads nowhere"}});
+    std::filesystem::create_directory_symlink("5", In("photos/link"));
+    std::filesystem::create_directory_symlink(".", In("photos/5/self"));
+    std::filesystem::create_symlink("com.a.apk", In("APKs/com.y.apk"));
+    // The deepest file that a walk of the backup finds, and one a level below.
+    std::string deep = "photos";
+    for (int level = 1; level < 128; ++level)
+        deep += "/d";
+    Fill({{deep + "/128.jpg", "the deepest photo"}, {deep + "/d/129.jpg", "a photo too deep"}});
 
     std::multiset<std::string> shown;
     CAndroidBackupParse parser;
@@ -290,7 +301,10 @@ TEST_F(Restore, TheViewShowsEachFileThatTheRestoreSends)
             sent.insert(request.body);
     }
     EXPECT_EQ(shown, sent);
-    EXPECT_THAT(sent, IsSupersetOf({"a photo of a new album", "a file in a folder of the ringtones", "package c"}));
+    EXPECT_THAT(
+        sent, IsSupersetOf({"a photo of a new album", "a file below the ringtones", "package c", "the deepest photo"}));
+    EXPECT_EQ(sent.count("a photo"), 1U);
+    EXPECT_EQ(sent.count("package a"), 2U) << "under its own name and under that of a link";
 }
 
 TEST_F(Restore, AListOrAlbumThatCannotBeReadIsAFailure)
