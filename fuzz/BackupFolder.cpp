@@ -185,9 +185,15 @@ void Fuzz(const std::string& input)
     if (const auto damage = DamageIn(sections))
         Require(result != XErrorcode_Success, "restoring a damaged backup is no success", *damage);
 
-    // Whatever the lists name, and however often. A phone that refuses a file is not sent the rest of its album.
+    // Whatever the lists name, and however often. A phone that refuses a file is not sent the rest of its album, so
+    // this holds where each reply to an upload is a lost connection or begins as JSON does, which no refusal can.
     const std::string uploadCommand = std::to_string(CommandType_UploadFile);
-    if (std::any_of(sections.begin(), sections.end(), [&](const Section& s) { return s.name == uploadCommand; }))
+    const auto mayRefuse = [&](const Section& section) {
+        const std::size_t start = section.text.find_first_not_of(" \t\r\n");
+        const bool json = start != kEnd && (section.text[start] == '{' || section.text[start] == '[');
+        return section.name == uploadCommand && section.text != "timeout" && !json;
+    };
+    if (std::any_of(sections.begin(), sections.end(), mayRefuse))
         return;
     std::multiset<std::string> sent;
     for (const Request& request : phone->requests.All()) {
