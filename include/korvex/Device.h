@@ -145,14 +145,14 @@ public:
     /// saved all the same. Reports (6, phase, `user`, 100, percent); `user` is never read.
     virtual XErrorcode Backup(std::string& folder, ProgressSink progress, int* cancel, void* user) = 0;
     /// Adds all that the backup in `folder` holds to the phone; `what` is not read. The photos of every album go into
-    /// the phone's first photo album, and likewise the videos. Every media file and package of the folder is sent, also
-    /// one that no list names, as a backup that failed on the way leaves it, and each album folder once; the music of a
-    /// folder that no list names goes into the album of the folder's path. Goes on past a step that fails or a damaged
-    /// list, and returns 0 only if there was neither; XErrorcode_BackupNotLoaded, with nothing sent, if the folder
-    /// cannot be read. A list is damaged by a line that is neither blank nor a JSON array, an element that is not a
-    /// JSON object, or what follows a line's list, none of which is sent, and by its absence, as every backup that
-    /// succeeds writes each list. It cannot be cancelled. Reports (5, phase, `user`, 100, percent); `user` is never
-    /// read.
+    /// the phone's first photo album, and likewise the videos. Every media file down to 128 folder levels, and every
+    /// package, is sent, also one that no list names, as a backup that failed on the way leaves it, and each album
+    /// folder once; the music of a folder that no list names goes into the album of the folder's path. Goes on past a
+    /// step that fails or a damaged list, and returns 0 only if there was neither; XErrorcode_BackupNotLoaded, with
+    /// nothing sent, if the folder cannot be read. A list is damaged by a line that is neither blank nor a JSON array,
+    /// an element that is not a JSON object, or what follows a line's list, none of which is sent, and by its absence,
+    /// as every backup that succeeds writes each list. It cannot be cancelled. Reports (5, phase, `user`, 100,
+    /// percent); `user` is never read.
     virtual XErrorcode Restore(std::string& folder, std::string& what, ProgressSink progress, void* user) = 0;
     /// {"Msg":"RestartDevice"} reboots a phone that is connected over USB, and returns 0 whatever happened. Any other
     /// `command` gives XErrorcode_Unsupported or XErrorcode_BadJson. `reply` is emptied.
@@ -249,9 +249,9 @@ public:
     // ---- 54 to 65: music and voice memos
 
     /// Adds a last album, "1000", that stands for the ringtones, unless the phone's reply is empty. A reply that is no
-    /// array gives that album alone, or "null" if it is not JSON. Albums that can be read one by one but are nested too
-    /// deep to take the ringtone album give XErrorcode_Failure. That, and a status word in place of the albums or of
-    /// the ringtones, leaves `albums` as it was.
+    /// array gives that album alone, or "null" if it is not JSON. A status word in place of the albums or of the
+    /// ringtones leaves `albums` as it was. So do albums that can be read one by one but are nested too deep to take
+    /// the ringtone album: they give XErrorcode_Failure, once the ringtones have come.
     virtual XErrorcode GetMusicAlbum(std::string& albums) = 0;
     /// XErrorcode_Unsupported, as are the next two.
     virtual XErrorcode AddMusicAlbum(std::string&, std::string&) = 0;

@@ -115,8 +115,8 @@ bool CAndroidBackupParse::LoadBackupView(const std::string& folder, std::string&
     for (const auto& file : FilesBelow(RealPath(folder, layout::kPackages), 1))
         files.append(FileEntry("/APP/" + names.Of(file->path), file->path, file->size));
 
-    // The files that a restore sends: those directly in the folders that it sends as albums, each folder once, that
-    // have a name to be sent by.
+    // The files that a restore of a folder that it can read sends: those directly in the folders that it sends as
+    // albums, each folder once, that have a name to be sent by.
     for (const layout::MediaKind& kind : layout::kMediaKinds) {
         const std::string root = RealPath(folder, kind.folder);
         std::vector<std::string> albums;

@@ -95,7 +95,7 @@ TEST_F(Media, MusicAlbumsTooDeepToTakeTheRingtoneAlbumAreAFailure)
         script = {{"69 ", {reply}}, {R"(14 {"Limit":-1,"Start":0,"iMusic":0})", {"[{}]"}}};
         out = "before";
         EXPECT_EQ(device->GetMusicAlbum(out), result);
-        // Deeper still, not even an element can be read: that is no JSON, as the phone's word for no albums is.
+        // Deeper still, not even an element can be read: such a reply counts as no JSON and gives "null".
         EXPECT_EQ(out, result == 0 ? "null" : "before");
     }
 }
