@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 
 #include <sys/mman.h>
 
@@ -98,9 +101,13 @@ int FakeNet::UploadFile(const std::string& url, const std::string& localPath, ch
                         NetCore_ProgressFunction progress, void* user, int* cancel, Form* form)
 {
     Request request = Transfer(Request::Upload, url, localPath, cancel, *form);
-    const bool readable = PathExists(localPath);
+    // As a host would, it reports a file that it cannot read, whatever the reason, by a result: a name too long for
+    // the file system included.
+    std::ifstream file(localPath, std::ios::binary);
+    std::error_code error;
+    const bool readable = file && std::filesystem::is_regular_file(localPath, error);
     if (readable)
-        request.body = ReadFile(localPath);
+        request.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     requests.Add(request);
     if (!readable)
         return kReadError;
