@@ -15,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -58,6 +59,23 @@ constexpr MediaPass kMediaPasses[] = {
 
 using Update = XErrorcode (IKorvexDevice::*)(std::string&, IKorvexDevice::ProgressSink, std::string&, std::string&);
 
+using Identity = std::pair<dev_t, ino_t>;
+
+/// What is at `path`, whatever path leads to it. Nothing if there is nothing.
+std::optional<Identity> IdentityOf(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return Identity{status.st_dev, status.st_ino};
+}
+
+bool IsSameFolder(const std::string& one, const std::string& other)
+{
+    const auto identity = IdentityOf(one);
+    return identity && identity == IdentityOf(other);
+}
+
 /// The album folders already sent, by what they are rather than by the path that led there, so that no album is sent
 /// twice.
 class Sent {
@@ -65,21 +83,13 @@ public:
     /// False if `folder` was sent already. What does not exist counts as never sent.
     bool Add(const std::string& folder)
     {
-        struct stat status;
-        return stat(folder.c_str(), &status) != 0 || m_sent.emplace(status.st_dev, status.st_ino).second;
+        const auto identity = IdentityOf(folder);
+        return !identity || m_sent.insert(*identity).second;
     }
 
 private:
-    std::set<std::pair<dev_t, ino_t>> m_sent;
+    std::set<Identity> m_sent;
 };
-
-bool IsSameFolder(const std::string& one, const std::string& other)
-{
-    struct stat first;
-    struct stat second;
-    return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 template <class Parts>
 void MarkForRestore(const Parts& parts)
